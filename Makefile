@@ -1,0 +1,37 @@
+# The two commands of a fresh machine:
+#   make run   builds everything and runs the main job on the bundled data
+#   make test  builds and runs every test
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test test-asan bench fuzz data clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DGEOKERN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./tools/run_main.sh $(BUILD)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DGEOKERN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGEOKERN_BENCH=ON -DGEOKERN_TESTS=OFF >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	for b in build-bench/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DGEOKERN_FUZZ=ON -DGEOKERN_TESTS=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	./fuzz/run_all.sh build-fuzz
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

@@ -1,0 +1,188 @@
+/*
+ * GeoKern: geodetic coordinate transformation core.
+ *
+ * The one public header: label records and every exported function. It is plain C so that
+ * any caller (C, C++, a run-time loader) can use it. Records are plain values owned by the
+ * caller; always pass a whole geo_lab where a function takes one.
+ *
+ * Conventions: angles are radians and lengths metres; pairs are ordered northing (latitude)
+ * first, easting (longitude) second. Text is Latin-1 bytes.
+ */
+#ifndef GEOKERN_H
+#define GEOKERN_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(GEOKERN_BUILD)
+#define GK_API __attribute__((visibility("default")))
+#else
+#define GK_API
+#endif
+
+/* ======================================================================================
+ * Label kinds and the common label header
+ * ====================================================================================== */
+
+#define CRD_LAB 1
+#define HGT_LAB 2
+#define WOR_LAB 4
+#define POC_LAB 5
+#define OBS_LAB 9
+#define PLM_LAB 12
+#define CND_LAB 16
+#define IDT_LAB 33
+#define JDF_LAB 34
+#define STP_LAB 63
+
+#define MLBLNG 32 /* size of every mini-label buffer, NUL included */
+
+/* Unit descriptor: group, unit in group, integer digits, decimals (255: unit-change mode). */
+struct typ_dec {
+  unsigned char gf;
+  unsigned char tf;
+  unsigned char ln;
+  unsigned char dec;
+};
+
+/* Seven-parameter shift of a datum to its parent datum. */
+struct dtm_shift {
+  int32_t type; /* 0: no shift; sign gives the formula's direction */
+  double tx, ty, tz;
+  double scale;     /* 1 + s */
+  double rot[3][3]; /* row-major rotation matrix */
+};
+
+/* Common header of coordinate, height, observation, condition and special labels. */
+struct lab_hdr {
+  int16_t lab_type;
+  int16_t version;
+  char mlb[MLBLNG];
+  int16_t sepix;
+  int16_t compl_; /* "compl" is a C++ alternative token; the field keeps its place */
+  int16_t cstm;
+  int16_t mode;
+  int16_t region;
+};
+
+/* Coordinate label. Field order and types are fixed: labchsum sums the bytes before ch_sum. */
+struct crd_lab {
+  int16_t lab_type;
+  int16_t version;
+  char mlb[MLBLNG];
+  int16_t sepix;
+  int16_t compl_;
+  int16_t cstm;
+  int16_t mode;
+  int16_t region;
+  int16_t ncoord;
+  int16_t S_lat;
+  int16_t S_crd;
+  int16_t W_lng;
+  int16_t W_crd;
+  int16_t p_seq;
+  int16_t ellipsoid;
+  int16_t datum;
+  int16_t par_dtm;
+  double a;
+  double f;
+  double B0;
+  double N0;
+  double L0;
+  double E0;
+  double scale;
+  double B1;
+  double B2;
+  double tol;
+  int16_t imit;
+  int16_t init;
+  double Qn;
+  double Zb;
+  double cP;
+  double gauss_to_geo[5];
+  double geo_to_gauss[5];
+  double utm_to_geo[5];
+  double geo_to_utm[5];
+  struct dtm_shift dtm_shift;
+  int32_t ch_sum;
+  int16_t h_ix;
+  int16_t h_cstm;
+  int16_t h_mode;
+  int16_t h_dtm;
+  int32_t ch_xsum;
+  int32_t ch_tsum;
+  int32_t B0_tpd; /* unit descriptors of B0, N0, B1, B2 as read from a parameter text */
+  int32_t N0_tpd;
+  int32_t B1_tpd;
+  int32_t B2_tpd;
+  double date;    /* epoch packed YYYYMMDDhhmm; -1 when none */
+  double date_jd; /* days from 2000-01-01 12:00; -36525 when none */
+};
+typedef struct crd_lab crd_lab;
+
+/* >>> label records of later kinds (height, table, plate motion, ...) go here <<< */
+
+/* The label record: a union of every kind, as large as its largest member. */
+union geo_lab {
+  struct lab_hdr u_hdr;
+  struct crd_lab u_c_lab;
+  /* >>> further members go here <<< */
+};
+typedef union geo_lab geo_lab;
+
+/* ======================================================================================
+ * Mini-labels, regions, checksums
+ * ====================================================================================== */
+
+GK_API int get_mlb(const char* text, int16_t* region, char* mlb1, int16_t* sepch, char* mlb2,
+                   const char** h_mlb);
+GK_API int16_t conv_rgn(int16_t rgn_nr, char* prefix, char* name);
+GK_API int32_t labchsum(geo_lab* lab, const int32_t* end);
+
+/* ======================================================================================
+ * Units and text input/output
+ * ====================================================================================== */
+
+/* >>> units and text I/O declarations <<< */
+
+/* ======================================================================================
+ * Status codes and reports
+ * ====================================================================================== */
+
+/* >>> status constants and s_status/t_status <<< */
+
+/* ======================================================================================
+ * Reference definitions: table directory, ellipsoids, datums, dates
+ * ====================================================================================== */
+
+/* >>> settabdir/gettabdir, set_grs, set_dtm <<< */
+
+/* >>> dates <<< */
+
+/* ======================================================================================
+ * Projection constants and map projections
+ * ====================================================================================== */
+
+/* >>> set_trc, gatg, ptg, v_red, v_std, sftr, erad, clenshaw <<< */
+
+/* ======================================================================================
+ * Geographic/cartesian conversion and datum shifts
+ * ====================================================================================== */
+
+/* >>> gtc, cic, ctc, hlm_tr, c_gps_c <<< */
+
+/* ======================================================================================
+ * Geodesic problems, scale and convergence
+ * ====================================================================================== */
+
+/* >>> bshlm1, bshlm2, gmb1, get_cent, sand_afst, sand_areal, ptg_d <<< */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* GEOKERN_H */
