@@ -124,13 +124,16 @@ struct crd_lab {
 };
 typedef struct crd_lab crd_lab;
 
-/* >>> label records of later kinds (height, table, plate motion, ...) go here <<< */
+/* >>> height label record hgt_lab <<< */
+
+/* >>> label records of later kinds (table, plate motion, observations, ...) <<< */
 
 /* The label record: a union of every kind, as large as its largest member. */
 union geo_lab {
   struct lab_hdr u_hdr;
   struct crd_lab u_c_lab;
-  /* >>> further members go here <<< */
+  /* >>> union members: height label <<< */
+  /* >>> further union members <<< */
 };
 typedef union geo_lab geo_lab;
 
@@ -164,6 +167,14 @@ GK_API int32_t labchsum(geo_lab* lab, const int32_t* end);
 /* >>> dates <<< */
 
 /* ======================================================================================
+ * Label reader, height labels, coordinate labels
+ * ====================================================================================== */
+
+/* >>> label reader: lab_def, conv_lab, conv_hgt <<< */
+
+/* >>> coordinate label reader: conv_crd <<< */
+
+/* ======================================================================================
  * Projection constants and map projections
  * ====================================================================================== */
 
@@ -180,6 +191,12 @@ GK_API int32_t labchsum(geo_lab* lab, const int32_t* end);
  * ====================================================================================== */
 
 /* >>> bshlm1, bshlm2, gmb1, get_cent, sand_afst, sand_areal, ptg_d <<< */
+
+/* ======================================================================================
+ * Polynomials and point-in-polygon
+ * ====================================================================================== */
+
+/* >>> gpow, gpol, cpow, cpol, inpoly <<< */
 
 #ifdef __cplusplus
 }
