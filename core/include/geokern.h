@@ -126,6 +126,49 @@ typedef struct crd_lab crd_lab;
 
 /* >>> height label record hgt_lab <<< */
 
+/* Height label: the fields of crd_lab from lab_type up to ch_sum, same order and widths. */
+struct hgt_lab {
+  int16_t lab_type;
+  int16_t version;
+  char mlb[MLBLNG];
+  int16_t sepix;
+  int16_t compl_;
+  int16_t cstm; /* height type 33..38 */
+  int16_t mode; /* 0 plain, 8 conditions in groups, 9 time series in the data base */
+  int16_t region;
+  int16_t ncoord;
+  int16_t S_lat;
+  int16_t S_crd;
+  int16_t W_lng;
+  int16_t W_crd;
+  int16_t p_seq;
+  int16_t ellipsoid;
+  int16_t datum;
+  int16_t par_dtm;
+  double a;
+  double f;
+  double B0;
+  double N0;
+  double L0;
+  double E0;
+  double scale;
+  double B1;
+  double B2;
+  double tol;
+  int16_t imit;
+  int16_t init;
+  double Qn;
+  double Zb;
+  double cP;
+  double gauss_to_geo[5];
+  double geo_to_gauss[5];
+  double utm_to_geo[5];
+  double geo_to_utm[5];
+  struct dtm_shift dtm_shift;
+  int32_t ch_sum;
+};
+typedef struct hgt_lab hgt_lab;
+
 /* >>> label records of later kinds (table, plate motion, observations, ...) <<< */
 
 /* The label record: a union of every kind, as large as its largest member. */
@@ -133,6 +176,7 @@ union geo_lab {
   struct lab_hdr u_hdr;
   struct crd_lab u_c_lab;
   /* >>> union members: height label <<< */
+  struct hgt_lab u_h_lab;
   /* >>> further union members <<< */
 };
 typedef union geo_lab geo_lab;
@@ -171,6 +215,47 @@ GK_API int32_t labchsum(geo_lab* lab, const int32_t* end);
  * ====================================================================================== */
 
 /* >>> label reader: lab_def, conv_lab, conv_hgt <<< */
+
+/* A row of the mini-label table, completed by conv_lab with the parsed mini-label and handed
+ * to the kind readers. The texts of a handed-over lab_def live only during that call. */
+struct lab_def {
+  int16_t lab_type;
+  int16_t cstm;   /* first code: cstm (coordinate, height) or kind (observation, condition) */
+  int16_t mode;   /* second code: mode (coordinate, height) or type (observation, condition) */
+  int16_t region; /* table: 0; handed over: region number of the mini-label */
+  const char* name; /* table: pattern; handed over: main part as written */
+  int16_t sepch;    /* separator character, 0 when none */
+  int16_t rsv1;
+  const char* dtm;     /* datum part, lower case */
+  unsigned char mask;  /* 1: pattern is compared with the digits of the main part as '*' */
+  unsigned char npar;  /* number of parameters after the mini-label, 0 = complete */
+  unsigned char pd;    /* 1: the system's datum is predefined */
+  unsigned char rsv2;
+  const char* par_str; /* parameter names, "P.D.", a default label, or "" */
+  const char* descr;   /* text for listings */
+};
+typedef struct lab_def lab_def;
+
+/* Kind readers (conv_crd, conv_hgt, ...) share one contract:
+ *   reader(source, def, lab, extra) -> lab_type on success, 0 or less on failure.
+ *   source "" : parse; def filled; extra = the parameter text (const char*).
+ *   source "input" : parse; def filled; extra = the open stream (FILE*).
+ *   source "output", "OUTPUT", "SURVEY" : print lab; def unused (may be null);
+ *     extra = the output stream (FILE*).
+ * Messages go to standard output. */
+
+/* Label reader. text selects the operation:
+ *   a mini-label (with parameters)   further = parameter text, "" or text itself for none
+ *   "input" / "in_u_#"               further = open input stream (FILE*)
+ *   "output" / "OUTPUT" / "SURVEY"   further = output stream (FILE*)
+ *   "&..." "?..." "*..."             further = text buffer (char*, at least 128 bytes)
+ * Returns the lab_type (>0), 63 at the stop label or end of stream, 0 on an input error,
+ * -1 when text is neither a label nor a file holding one; listings 0 at their end. */
+GK_API int conv_lab(const char* text, geo_lab* lab, const void* further);
+
+/* Height label reader (kind 2); see the kind-reader contract above. 2 or 0. */
+GK_API int conv_hgt(const char* source, const struct lab_def* def, geo_lab* lab,
+                    const void* extra);
 
 /* >>> coordinate label reader: conv_crd <<< */
 
