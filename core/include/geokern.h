@@ -283,6 +283,32 @@ GK_API int conv_hgt(const char* source, const struct lab_def* def, geo_lab* lab,
 
 /* >>> gpow, gpol, cpow, cpol, inpoly <<< */
 
+/* Real bivariate polynomial of degree n: (n+1)(n+2)/2 coefficients c(i,j) of x^i y^j ordered by
+ * rising power of y and within it by rising power of x. Complex polynomial of degree n in
+ * z = x + iy: n+1 coefficients as (real, imaginary) pairs, a0 first. */
+/* Writes the power terms of (x, y) in coefficient order; returns the address behind the last. */
+GK_API double* gpow(double x, double y, double* terms, int n);
+/* Value of the real polynomial at (x, y) (Horner in x, then in y). */
+GK_API double gpol(const double* coef, int n, double x, double y);
+/* Rows of a fit for the complex polynomial: per power z^k = u + iv, (u, -v) into row1 and
+ * (v, u) into row2 (2(n+1) values each). */
+/* The name cpow is also the C99 complex power of <complex.h>; ours takes the fit-row
+ * arguments. Do not call the complex power (nor std::pow on std::complex, which lowers to it)
+ * in a program linked with this library. */
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wbuiltin-declaration-mismatch"
+#endif
+GK_API void cpow(double x, double y, double* row1, double* row2, int n);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+/* Value of the complex polynomial at x + iy; returns the real part. */
+GK_API double cpol(const double* coef, int n, double x, double y, double* re, double* im);
+/* Point (B, L) against the polygon {n, B1, L1, ..., Bn, Ln}: 1 inside, 0 on the boundary,
+ * -1 outside (also for a polygon without vertices). */
+GK_API int inpoly(const double* poly, const double* B, const double* L);
+
 #ifdef __cplusplus
 }
 #endif
