@@ -196,6 +196,55 @@ GK_API int32_t labchsum(geo_lab* lab, const int32_t* end);
 
 /* >>> units and text I/O declarations <<< */
 
+/* The unit descriptor (struct typ_dec above) travels as four bytes; callers that keep it in an
+ * int32_t copy it with memcpy. */
+typedef struct typ_dec tpd;
+
+/* Buffer sizes, NUL included, that the text writers and line readers below rely on. */
+#define GK_PUTG_LNG 64   /* sputg output; a longer text is replaced by a row of '*' */
+#define GK_LINE_LNG 1024 /* fgetln/f_nxt line; a longer logical line is refused with -1 */
+#define GK_STAT_LNG 20   /* sputi output: at most 18 letters and the NUL */
+
+/* Descriptor for a unit name ("sx", "m ", "km", ...), ln integer digits and dec decimals
+ * (255: unit-change mode). Returns a process-wide descriptor the next call overwrites (all
+ * zero for an unknown or empty name); copy it at once. */
+GK_API tpd* set_tpd(const char* unit, int ln, int dec);
+/* Unit group of a descriptor (0: none) with its unit (unit: at least 5 characters). */
+GK_API int get_tpd(const tpd* desc, int* tf, char* unit, int* ln, int* dec, double* factor);
+
+/* A value with an optional unit name ("573103.19415sx", "6375km", "12.5") in internal units
+ * (radians, metres, ...). desc receives the unit read (zero: no number or unknown unit, the
+ * result is then 0); used the characters consumed. fgetg reads at most 60 characters and
+ * counts every character it took from the stream, the one after the unit included. */
+GK_API double sgetg(const char* text, tpd* desc, int* used, const char* default_unit);
+GK_API double fgetg(FILE* stream, tpd* desc, int* used, const char* default_unit);
+
+/* Writes value (internal units) in the unit of desc; flags: ' ' digit grouping, '+' plus sign,
+ * '0' leading zeros, any other character the unit name. out must hold GK_PUTG_LNG bytes and,
+ * for an empty descriptor, a string: it is then left as it is and its length returned.
+ * fputg writes the same text without a line end; returns its length or -1. */
+GK_API int sputg(char* out, double value, const tpd* desc, const char* flags);
+GK_API int fputg(FILE* stream, double value, const tpd* desc, const char* flags);
+
+/* One logical line (comments "* ... ;" and "/" "* ... *" "/" removed, items separated by two
+ * blanks) into out (GK_LINE_LNG bytes); items receives the number of items. Returns the
+ * characters stored, or -1 at end of file, inside an unclosed comment at end of file, or
+ * for a line that does not fit. */
+GK_API int fgetln(char* out, int* items, FILE* stream);
+/* Next item of the current logical line: reads a new line into buf (GK_LINE_LNG bytes) when
+ * *items is 0, else advances the previous item by used characters; decrements *items (below
+ * 0 at end of file). */
+GK_API char* f_nxt(char* buf, int* items, FILE* stream, int used);
+/* Next label '#' word outside comments into name (MLBLNG bytes). 0: found; -1: end of file or
+ * a word too long for name. */
+GK_API int fgetlhtx(FILE* stream, char* name);
+
+/* Station-status letters: sgeti counts the leading lower-case letters of text and gives their
+ * bits; sputi writes the letters of the bits set into out (GK_STAT_LNG bytes), returns their
+ * number. */
+GK_API int sgeti(const char* text, int* bits);
+GK_API int sputi(char* out, int bits);
+
 /* ======================================================================================
  * Status codes and reports
  * ====================================================================================== */
