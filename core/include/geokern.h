@@ -259,6 +259,18 @@ GK_API int sputi(char* out, int bits);
 
 /* >>> dates <<< */
 
+/* Packed dates are doubles reading YYYYMMDDhhmm; day counts are days since 2000-01-01 12:00
+ * (Julian date - 2451545). zone: hours local time is ahead; region 17483 (DK) adds the
+ * Danish summer hour of 1980-1996. */
+GK_API double cwtJD(double date, double* days, double* frac, int zone, int region);
+GK_API double cwfJD(char kind, double value, int zone, int region);
+GK_API double sgetdt(const char* text, double* days, int* used, int* term);
+GK_API double fgetdt(double* days, int* used, int* term, FILE* stream);
+GK_API double sgetcw(const char* text, int* used, int* term);
+/* out must hold at least 23 characters. */
+GK_API int sputcw(char* out, double value, int style);
+GK_API int fputcw(FILE* stream, double value, int style);
+
 /* ======================================================================================
  * Label reader, height labels, coordinate labels
  * ====================================================================================== */
@@ -307,6 +319,12 @@ GK_API int conv_hgt(const char* source, const struct lab_def* def, geo_lab* lab,
                     const void* extra);
 
 /* >>> coordinate label reader: conv_crd <<< */
+
+/* Coordinate label reader (kind 1); see the kind-reader contract above. Parsing fills lab
+ * as a crd_lab and returns 1, or 0 with lab_type 0; printing returns the label's lab_type
+ * (0 with a message when it is not a coordinate label). */
+GK_API int conv_crd(const char* source, const struct lab_def* def, geo_lab* lab,
+                    const void* extra);
 
 /* ======================================================================================
  * Projection constants and map projections
