@@ -251,11 +251,65 @@ GK_API int sputi(char* out, int bits);
 
 /* >>> status constants and s_status/t_status <<< */
 
+/* A status is 0 or negative and holds up to three failures, one per decimal group: status % 100
+ * (computation), status / 100 % 100 (tables and manager file), status / 10000 % 100 (ITRF and
+ * plate data); they combine by addition (-301: no table found and boundary exceeded). -1 and -2
+ * are warnings with a valid result; a chain of steps stops only below -2. */
+enum gk_status {
+  ST_OK = 0,
+  ST_BOUNDARY_INACCURATE = -1, /* outside the area of full accuracy */
+  ST_TOLERANCE = -2,           /* the control computation missed by more than the tolerance */
+  ST_BOUNDARY_SERIOUS = -3,    /* far outside the area of validity */
+  ST_NO_GEOID = -4,
+  ST_ILLEGAL = -5,
+  ST_PROGRAM_FAULT = -6,
+  ST_TABLE_AREA = -100,
+  ST_TABLE_LABEL = -200,
+  ST_TABLE_NONE = -300,
+  ST_GEOID_TOO_MANY = -400,
+  ST_TABLE_NAME = -500,
+  ST_MANAGER_REGION = -600,
+  ST_MANAGER_MISSING = -700,
+  ST_TABLE_READ = -800,
+  ST_PLATE_FILE = -10000,
+  ST_PLATE_OUT = -20000,
+  ST_ITRF_NONE = -30000,
+  ST_ITRF_SEQUENCE = -40000,
+  ST_DATUM_MISSING = -50000,
+  ST_ITRF_TOO_MANY = -60000,
+  ST_GPS_MANAGER = -70000,
+  ST_ITRF_SYSTEM = -80000,
+  ST_PLATE_VELOCITY = -90000
+};
+
+/* Size, NUL included, of a report buffer for s_status; a longer report is cut there. */
+#define GK_STATUS_LNG 512
+
+/* Writes the report of status into report (GK_STATUS_LNG bytes; null: nothing written) and
+ * returns status unchanged. fnc names the failing function. unit "sx": N and E are radians
+ * printed sexagesimal; "non": no values printed; anything else: metres. hunit non-empty: a
+ * height follows E. The differences dN, dE (and dH with a height) follow, read only when the
+ * first group of status is -2. Values are read only when the report prints them. */
+GK_API int s_status(char* report, const char* fnc, int status, const char* unit, const char* hunit,
+                    double N, double E, ...);
+/* The same report written to stream behind the caller's user text; a null stream is silent. */
+GK_API int t_status(FILE* stream, const char* usertxt, const char* fnc, int status, const char* unit,
+                    const char* hunit, double N, double E, ...);
+
 /* ======================================================================================
  * Reference definitions: table directory, ellipsoids, datums, dates
  * ====================================================================================== */
 
 /* >>> settabdir/gettabdir, set_grs, set_dtm <<< */
+
+/* Table directory: one process-wide prefix (at most 511 characters) put in front of the file
+ * names of reference data, so it must end with the path separator. A non-empty dir replaces it
+ * (a longer text is refused and the directory kept); null or "" keeps it, and sets "/geoids/"
+ * when none was set. Until settabdir is called, readers use env GEOKERN_TABDIR, else the
+ * directory the library was built with. Reference files are taken from the current directory
+ * first and from the table directory when missing or empty there. */
+GK_API char* settabdir(const char* dir);
+GK_API const char* gettabdir(void);
 
 /* >>> dates <<< */
 
@@ -332,11 +386,78 @@ GK_API int conv_crd(const char* source, const struct lab_def* def, geo_lab* lab,
 
 /* >>> set_trc, gatg, ptg, v_red, v_std, sftr, erad, clenshaw <<< */
 
+/* Derives the projection constants (Qn, Zb, cP, the four series, tol, init) from a coordinate
+ * label's ellipsoid and parameters. Returns cstm, or -1 for a label that is not CRD_LAB or an
+ * equal-area label whose mode is not 1..7. */
+GK_API int set_trc(crd_lab* c_lab);
+
+/* Geographic <-> Gaussian (conformal) latitude; authalic with the tables of cstm 7.
+ * tables: the label's gauss_to_geo (geo_to_gauss follows it). direct > 0: Gaussian to
+ * geographic, < 0: geographic to Gaussian, 0: message on stderr and 1e+30. */
+GK_API double gatg(const double* tables, int direct, double B);
+
+/* Map projection of a coordinate label. direct > 0: plane (N, E) to geographic, < 0: geographic
+ * to plane; |direct| 2..10 the latitude is Gaussian, > 10 also no control computation.
+ * Every result is checked by the opposite direction: 0, -1/-2 (result kept), -3 (outputs 0),
+ * -5/-6 (outputs untouched). Failures are reported through t_status to tr_error. */
+GK_API int ptg(const geo_lab* lab, int direct, double N, double E, double* Nout, double* Eout,
+               const char* usertxt, FILE* tr_error);
+
+GK_API double v_red(double x); /* into -pi..pi by whole turns */
+GK_API double v_std(double x); /* into 0..2pi */
+
+/* Spherical triangle from sides b, c and the included angle A (Napier's analogies): returns
+ * the third side; *B is the angle opposite b, *C the angle opposite c. */
+GK_API double sftr(double A, double b, double c, double* B, double* C);
+
+/* Radii and meridian arc: type 'N' 'M' 'R' 'r' 'G' 'K' 'Q' 'L'; f >= 1 is 1/f. */
+GK_API double erad(double a, double f, double B, int type);
+
+/* Clenshaw summation: kind 's'/'c' sine/cosine series (k = 1..count), 'S'/'C' the same at
+ * x + iy, 'g'/'G' Chebyshev series (k = 0..count) at x and x + iy. Returns the real part. */
+GK_API double clenshaw(int kind, const double* coef, int count, double x, double y, double* re,
+                       double* im);
+
 /* ======================================================================================
  * Geographic/cartesian conversion and datum shifts
  * ====================================================================================== */
 
 /* >>> gtc, cic, ctc, hlm_tr, c_gps_c <<< */
+
+/* Geographic <-> geocentric cartesian on the ellipsoid of a coordinate label.
+ * direct > 0: latitude N, longitude E (radians, reduced into -pi..pi), height H (m) to X, Y, Z;
+ * direct < 0: X, Y, Z (passed as N, E, H) to latitude, longitude, height.
+ * Every result is checked by the opposite conversion: 0, or -2 when the control misses by
+ * 5e-7 arc-seconds times a (about 15 um) or more, or is not a number (result kept); -6 for a
+ * label that is not CRD_LAB or direct 0 (outputs untouched). Valid for points whose distance
+ * from the centre exceeds a few thousand kilometres; nearer the centre the control fails. */
+GK_API int gtc(const geo_lab* lab, int direct, double N, double E, double H, double* Nout,
+               double* Eout, double* Hout, const char* usertxt, FILE* tr_error);
+
+/* Seven-parameter similarity transformation of a datum shift record: X' = T + scale rot X.
+ * direct +1 forward, -1 inverse, each combined with the sign of shift->type; type 0 copies the
+ * input. 0, -2 when the control misses by 1e-6 m or more (result kept), -6 for direct 0. */
+GK_API int cic(const struct dtm_shift* shift, int direct, double X, double Y, double Z,
+               double* Xout, double* Yout, double* Zout, const char* usertxt, FILE* tr_error);
+
+/* Cartesian X, Y, Z from the datum of in_lab to the datum of out_lab (both CRD_LAB): each
+ * label's own shift to its parent, then the route between the base datums 1..5 (ed50 and
+ * nwl9d shifts from def_dtm.txt, read once per process). The most negative step status; -5
+ * for a label that is not CRD_LAB or a datum not reducible to a base datum. */
+GK_API int ctc(const geo_lab* in_lab, const geo_lab* out_lab, double X, double Y, double Z,
+               double* Xout, double* Yout, double* Zout, const char* usertxt, FILE* tr_error);
+
+/* Two-dimensional Helmert transformation. hlm: N0, E0 (source origin), N1, E1 (target
+ * origin), a = s cos(alpha), b = s sin(alpha). direct > 0 source to target, < 0 back.
+ * 0, -2 when the control misses by 3e-5 m or more (result kept), -6 for direct 0. */
+GK_API int hlm_tr(const double* hlm, int direct, double N, double E, double* Nout,
+                  double* Eout, const char* usertxt, FILE* tr_error);
+
+/* Linearised seven-parameter transformation (small rotations, position-vector signs).
+ * par: two unused places, then m (scale difference), tx, ty, tz (m), rx, ry, rz (radians).
+ * Always 0. */
+GK_API int c_gps_c(const double* par, double X, double Y, double Z, double* Xout, double* Yout,
+                   double* Zout);
 
 /* ======================================================================================
  * Geodesic problems, scale and convergence

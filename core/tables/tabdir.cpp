@@ -1,0 +1,76 @@
+// The table directory: the one prefix under which all reference data is found.
+//
+// The text is a plain prefix (readers append file names to it), so it must end with the
+// separator. Before any settabdir the readers use the installation's default: env
+// GEOKERN_TABDIR, else the directory the library was built with.
+#include "tables/tabdir.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "geokern.h"
+
+#ifndef GEOKERN_DEFAULT_TABDIR
+#define GEOKERN_DEFAULT_TABDIR ""
+#endif
+
+namespace {
+
+char tab_dir[gk::tables::kTabDirSize] = "";
+bool set_by_caller = false;  // settabdir has given the directory (or its "/geoids/" default)
+
+// Copies `text` into tab_dir when it fits, adding the separator when `add_sep` and it lacks one.
+bool store(const char* text, bool add_sep) {
+  const std::size_t n = std::strlen(text);
+  const bool need_sep = add_sep && n > 0 && text[n - 1] != '/';
+  if (n + (need_sep ? 1 : 0) >= gk::tables::kTabDirSize) return false;
+  std::memcpy(tab_dir, text, n);
+  std::size_t end = n;
+  if (need_sep) tab_dir[end++] = '/';
+  tab_dir[end] = '\0';
+  return true;
+}
+
+void fill_default() {
+  if (set_by_caller || tab_dir[0] != '\0') return;
+  const char* env = std::getenv("GEOKERN_TABDIR");
+  if (env != nullptr && env[0] != '\0' && store(env, true)) return;
+  store(GEOKERN_DEFAULT_TABDIR, true);
+}
+
+}  // namespace
+
+extern "C" GK_API char* settabdir(const char* dir) {
+  if (dir != nullptr && dir[0] != '\0') {
+    // A text that does not fit is refused: a cut path would name another directory.
+    if (store(dir, false)) set_by_caller = true;
+  } else if (!set_by_caller) {
+    store("/geoids/", false);
+    set_by_caller = true;
+  }
+  return tab_dir;
+}
+
+extern "C" GK_API const char* gettabdir(void) {
+  fill_default();
+  return tab_dir;
+}
+
+namespace gk::tables {
+
+bool usable_file(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+std::string reference_file(std::string_view name) {
+  std::string here(name);
+  if (usable_file(here)) return here;
+  std::string there = std::string(gettabdir()) + here;
+  if (usable_file(there)) return there;
+  return {};
+}
+
+}  // namespace gk::tables
