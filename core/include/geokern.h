@@ -311,6 +311,38 @@ GK_API int t_status(FILE* stream, const char* usertxt, const char* fnc, int stat
 GK_API char* settabdir(const char* dir);
 GK_API const char* gettabdir(void);
 
+/* Ellipsoid record (a geodetic reference system and its level-ellipsoid constants). */
+struct grs {
+  double a;   /* semi-major axis, m */
+  double f;   /* flattening, 0 for a sphere */
+  double J2;  /* dynamic form factor */
+  double GM;  /* geocentric gravitational constant, m3/s2 */
+  double omg; /* angular velocity, rad/s */
+  double U0;  /* normal potential on the ellipsoid, m2/s2 */
+  double geq; /* normal gravity at the equator, m/s2 */
+  double ksf; /* Somigliana's constant */
+  double Mkv; /* meridian quadrant, m */
+};
+
+/* Ellipsoid nr (or, with nr -1, the one called name) from def_grs.txt into g; name (MLBLNG
+ * bytes) receives its name. With nr -1 name may instead be a command: "#d" user-defined in
+ * mode d from the values in g; '!' brief, '?' full, '*' full precise report to stream,
+ * followed by a name, or alone to list the next ellipsoid on each call (report commands leave
+ * name as it is). Returns the number (0 user-defined), -1 file not opened, listing ended or
+ * illegal mode, -2 no or no valid definition file or not found ("undef ell", a = 0). */
+GK_API int set_grs(int nr, char* name, struct grs* g, FILE* stream);
+
+/* Datum nr (>= 1: name receives its name, nothing else is filled) or, with nr < 1, the datum
+ * called name with its parent number p_dtm (-1: parent missing), the names of the parent and
+ * the ellipsoid (p_name, e_name: MLBLNG bytes each) and the shift to the parent. name "!",
+ * "?" or "*" lists the next datum on each call; followed by digits or a name it lists that
+ * datum; the listing line goes into name, which must then hold GK_DTM_LIST_LNG bytes ('*'
+ * also puts the raw values into shift). Returns the number; -1 number not found or listing
+ * ended; -2 no definition file; 0 or less name not found. */
+#define GK_DTM_LIST_LNG 128
+GK_API int16_t set_dtm(int16_t nr, char* name, int16_t* p_dtm, char* p_name, char* e_name,
+                       struct dtm_shift* shift);
+
 /* >>> dates <<< */
 
 /* Packed dates are doubles reading YYYYMMDDhhmm; day counts are days since 2000-01-01 12:00
