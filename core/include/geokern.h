@@ -185,9 +185,22 @@ typedef union geo_lab geo_lab;
  * Mini-labels, regions, checksums
  * ====================================================================================== */
 
+/* Splits the first word of text, [RR_]main[S datum[_height]], into region number, main part
+ * (mlb1), separator (sepch, 0: none), datum part in lower case (mlb2) and a pointer into text
+ * to the height label behind 'H' (h_mlb, else null). mlb1 and mlb2 hold MLBLNG bytes. Returns
+ * the characters the first word takes, leading white space included; 0 with every output
+ * cleared for a null text, a text shorter than 2 characters, or a main or datum part of
+ * MLBLNG characters or more (refused, never cut). */
 GK_API int get_mlb(const char* text, int16_t* region, char* mlb1, int16_t* sepch, char* mlb2,
                    const char** h_mlb);
+/* Region table. rgn_nr -1: the number of the two-letter prefix (case-sensitive) and its name;
+ * prefix "?" lists the next entry into name (44 bytes) and returns first letter + 256 * second,
+ * 0 at the end (the listing starts again). rgn_nr 0: clears prefix and name, returns 0. Other:
+ * prefix (3 bytes) and name (17 bytes) of that number. -1 when not found (outputs empty). */
 GK_API int16_t conv_rgn(int16_t rgn_nr, char* prefix, char* name);
+/* Checksum of the record bytes before end (the record's ch_sum field). For coordinate labels
+ * it also sets ch_tsum and ch_xsum: ch_sum ignores the separator, 2-D/3-D and the joined
+ * height label's text; ch_tsum tells them apart. */
 GK_API int32_t labchsum(geo_lab* lab, const int32_t* end);
 
 /* ======================================================================================
