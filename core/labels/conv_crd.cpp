@@ -66,7 +66,7 @@ struct Parse {
   void datum_is_main() { set_datum(main); }
   void no_label() { c.lab_type = 0; }
 
-  // Zone number from the digits at pos (at most ndig of them); -1 when there is none.
+  // Zone number from the ndig digits at pos; -1 when one of them is missing or no digit.
   int zone(std::size_t pos, int ndig) const {
     const std::size_t len = std::strlen(main);
     int z = 0, n = 0;
@@ -75,7 +75,7 @@ struct Parse {
       ++pos;
       ++n;
     }
-    return n == 0 ? -1 : z;
+    return n < ndig ? -1 : z;
   }
 
   void tm(double B0, double N0, double L0, double E0, double scale) {
