@@ -27,12 +27,18 @@ constexpr std::array<StatusLetter, 18> kLetters{{
     {'q', 12, "Kvalitetsm\xE6rket"},
     {'r', 13, "Publiceres ikke"},
     {'s', 14, "Plottes p\xE5 specialkalke over planfikspunkter"},
-    {'t', 15, "Afm\xE6rkning tabtg\xE5" "et"},
+    {'t', 15,
+     "Afm\xE6rkning tabtg\xE5"
+     "et"},
     {'u', 16, "Koordinater ikke omregnet/koordineres ikke"},
     {'v', 17, "Vedligeholdes af V.O.K."},
     {'z', 20, "Plottes p\xE5 specialkalke over kotefikspunkter"},
-    {0xF8, 21, "Hj\xE6lpepunkt i l\xF8" "benummerintervallet  7001- 8800"},
-    {0xE5, 22, "Hj\xE6lpepunkt i l\xF8" "benummerintervallet 70001-99999"},
+    {0xF8, 21,
+     "Hj\xE6lpepunkt i l\xF8"
+     "benummerintervallet  7001- 8800"},
+    {0xE5, 22,
+     "Hj\xE6lpepunkt i l\xF8"
+     "benummerintervallet 70001-99999"},
 }};
 
 }  // namespace

@@ -23,6 +23,7 @@ struct Step {
 
 // Rows: classes 0 blank, 1 character, 2 tab, 3 line end, 4 comment start, 5 comment end,
 // 6 quote, 7 end of input before anything was stored.
+// clang-format off
 constexpr Step kLine[8][8] = {
     {{kSkip, 0}, {kSkip, 1}, {kSkip, 3}, {kSep, 1}, {kSkip, 1}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
     {{kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
@@ -33,6 +34,7 @@ constexpr Step kLine[8][8] = {
     {{kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
     {{kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}},
 };
+// clang-format on
 
 // Takes c2 when it is `want`, else leaves it for the next read.
 bool next_is(std::FILE* f, int want) {

@@ -146,7 +146,8 @@ void scan_value(Source& src, Scanned& sc) {
           sc.too_long = true;
         }
         if (st.act == kKeepInt) ++sc.int_digits;
-        if (st.act == kKeepDec && sc.n_dec < kNumberMax) sc.decimals[sc.n_dec++] = static_cast<char>(c);
+        if (st.act == kKeepDec && sc.n_dec < kNumberMax)
+          sc.decimals[sc.n_dec++] = static_cast<char>(c);
         break;
       case kSkip:
         break;
@@ -225,9 +226,8 @@ double scanned_value(const Scanned& sc, const UnitRow& row) {
   return v;
 }
 
-double finish_read(const Scanned& sc, tpd* desc, const char* default_unit, bool* ok) {
+double finish_read(const Scanned& sc, tpd* desc, const char* default_unit) {
   tpd cleared{};
-  *ok = false;
   if (sc.int_digits + static_cast<int>(sc.n_dec) == 0 || sc.too_long) {
     if (desc) *desc = cleared;
     return 0.0;
@@ -235,7 +235,8 @@ double finish_read(const Scanned& sc, tpd* desc, const char* default_unit, bool*
   const char* unit_name = sc.unit;
   if (sc.n_unit == 0) unit_name = default_unit ? default_unit : "";
   const UnitRow* row = nullptr;
-  if (sc.n_unit <= kUnitMax) row = find_unit(std::string_view(unit_name, strnlen(unit_name, kUnitMax + 1)));
+  if (sc.n_unit <= kUnitMax)
+    row = find_unit(std::string_view(unit_name, strnlen(unit_name, kUnitMax + 1)));
   if (!row) {
     if (desc) *desc = cleared;
     return 0.0;
@@ -244,7 +245,6 @@ double finish_read(const Scanned& sc, tpd* desc, const char* default_unit, bool*
   if (desc) *desc = t;
   double v = scanned_value(sc, *row);
   if (row->gf == 1 && (row->tf == 4 || row->tf == 6)) v = -v;
-  *ok = true;
   return v / row->factor;
 }
 
@@ -331,8 +331,7 @@ GK_API double sgetg(const char* text, tpd* desc, int* used, const char* default_
   Scanned sc;
   StringSource src{reinterpret_cast<const unsigned char*>(text ? text : "")};
   scan_value(src, sc);
-  bool ok = false;
-  const double v = finish_read(sc, desc, default_unit, &ok);
+  const double v = finish_read(sc, desc, default_unit);
   if (used) *used = (sc.int_digits + static_cast<int>(sc.n_dec) == 0 || sc.too_long) ? 0 : src.used;
   return v;
 }
@@ -347,8 +346,7 @@ GK_API double fgetg(FILE* stream, tpd* desc, int* used, const char* default_unit
   Scanned sc;
   StreamSource src{stream};
   scan_value(src, sc);
-  bool ok = false;
-  const double v = finish_read(sc, desc, default_unit, &ok);
+  const double v = finish_read(sc, desc, default_unit);
   if (used) *used = src.count;
   return v;
 }
@@ -451,7 +449,8 @@ GK_API int sputg(char* out, double value, const tpd* desc, const char* flags) {
     std::memcpy(out, text, static_cast<std::size_t>(n) + 1);
     return n;
   }
-  std::uint64_t mask = group_mask(static_cast<unsigned char>(gf), static_cast<unsigned char>(tf), ln);
+  std::uint64_t mask =
+      group_mask(static_cast<unsigned char>(gf), static_cast<unsigned char>(tf), ln);
   const char sign = number >= 0 ? '+' : '-';
   for (int i = 0; i < n; ++i) {
     if (k + 2 > kOutMax) return fill_stars(out, w);

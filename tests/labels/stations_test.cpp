@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr int bit(int n) { return 1 << n; }
+constexpr int bit(int n) {
+  return 1 << n;
+}
 
 struct LetterCase {
   const char* text;
@@ -20,15 +22,16 @@ TEST(StatusLetters, ReadLeadingLowerCaseLetters) {
       {"", 0, 0},
       {"f", 1, bit(3)},
       {"efghikn", 7, bit(2) | bit(3) | bit(4) | bit(5) | bit(6) | bit(7) | bit(9)},
-      {"opqrstuvz", 9, bit(10) | bit(11) | bit(12) | bit(13) | bit(14) | bit(15) | bit(16) | bit(17) | bit(20)},
+      {"opqrstuvz", 9,
+       bit(10) | bit(11) | bit(12) | bit(13) | bit(14) | bit(15) | bit(16) | bit(17) | bit(20)},
       {"\xF8\xE5", 2, bit(21) | bit(22)},
-      {"\xE6", 1, 0},           // a letter without a status bit is counted
-      {"abf", 3, bit(3)},       // so are a, b
-      {"ff", 2, bit(3)},        // a repeated letter sets its bit once
-      {"hK", 1, bit(5)},        // upper case ends the letters
+      {"\xE6", 1, 0},      // a letter without a status bit is counted
+      {"abf", 3, bit(3)},  // so are a, b
+      {"ff", 2, bit(3)},   // a repeated letter sets its bit once
+      {"hK", 1, bit(5)},   // upper case ends the letters
       {"h 7001", 1, bit(5)},
       {"1h", 0, 0},
-      {"\xC6h", 0, 0},          // upper-case AE is no status letter
+      {"\xC6h", 0, 0},  // upper-case AE is no status letter
   };
   for (const LetterCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -64,12 +64,18 @@ TEST(Fgetln, ReadsLogicalLines) {
       {"comment marks inside quotes open nothing", "\"a*b;c\"  d\n", {{9, "\"abc\"  d\n", 1}, eof}},
       {"comment end outside a comment is kept", "a;b  c*/d\n", {{9, "a;b  c/d\n", 2}, eof}},
       {"slash alone is a character", "a/b\n", {{4, "a/b\n", 1}, eof}},
-      {"control characters count as blanks", "a\x01\x02" "b\x7F" "c\n", {{6, "a  bc\n", 2}, eof}},
+      {"control characters count as blanks",
+       "a\x01\x02"
+       "b\x7F"
+       "c\n",
+       {{6, "a  bc\n", 2}, eof}},
       {"Latin-1 letters and high bytes are characters",
        "\xE6\xF8\xE5 \xC6  \xFF\x80\n",
        {{9, "\xE6\xF8\xE5\xC6  \xFF\x80\n", 2}, eof}},
       {"NUL ends a line", std::string("ab\0cd\n", 6), {{3, "ab\n", 1}, {3, "cd\n", 1}, eof}},
-      {"NUL at a line start ends the input", std::string("ab\n\0cd\n", 7), {{3, "ab\n", 1}, eof, eof}},
+      {"NUL at a line start ends the input",
+       std::string("ab\n\0cd\n", 7),
+       {{3, "ab\n", 1}, eof, eof}},
       {"unclosed comment at line start", "/* never closed\nabc\n", {eof}},
       {"unclosed star comment", "x\n* no end", {{2, "x\n", 1}, eof}},
   };

@@ -13,7 +13,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRho = 180.0 / kPi;  // degrees per radian
 
-double dms(double d, double m, double s) { return (d + m / 60.0 + s / 3600.0) / kRho; }
+double dms(double d, double m, double s) {
+  return (d + m / 60.0 + s / 3600.0) / kRho;
+}
 
 std::string put(double value, const tpd& t, const char* flags) {
   char out[GK_PUTG_LNG] = "";
@@ -37,12 +39,8 @@ TEST(SetTpd, LimitsAndDefaults) {
       {"sx", -4, -1, 1, 1, 7, 0},    // negative ln: default; negative dec: 0
       {"m", 5, 15, 4, 1, 5, 10},     // dec 11..254 capped to 10
       {"m ", 9, 255, 4, 1, 9, 255},  // 255 selects the unit-change mode
-      {"km", 2, 254, 4, 6, 2, 10},
-      {"nt", 20, 2, 1, 8, 8, 2},
-      {"mas", 1, 4, 1, 9, 1, 4},
-      {"prad", 0, 0, 2, 10, 6, 0},
-      {"ne", 3, 1, 12, 3, 3, 1},
-      {"aly", 30, 0, 5, 1, 14, 0},
+      {"km", 2, 254, 4, 6, 2, 10},  {"nt", 20, 2, 1, 8, 8, 2}, {"mas", 1, 4, 1, 9, 1, 4},
+      {"prad", 0, 0, 2, 10, 6, 0},  {"ne", 3, 1, 12, 3, 3, 1}, {"aly", 30, 0, 5, 1, 14, 0},
       {"", 5, 5, 0, 0, 0, 0},       // empty name: cleared
       {"M", 5, 5, 0, 0, 0, 0},      // names are case-sensitive
       {"mgals", 5, 5, 0, 0, 0, 0},  // five characters: no such unit
@@ -105,14 +103,14 @@ TEST(Sgetg, ReadsValuesInEveryGroup) {
       {"573103.19415S", "sx", -dms(57, 31, 3.19415), 1e-14, 1, 4, 6, 5, 13},
       {"573103.19415N", "sx", dms(57, 31, 3.19415), 1e-14, 1, 3, 6, 5, 13},
       {"1203000W", "sx", -dms(120, 30, 0), 1e-14, 1, 6, 7, 0, 8},
-      {"45sx", "m", 45 * s, 1e-16, 1, 1, 2, 0, 4},    // below 50: plain seconds
-      {"130sx", "m", 90 * s, 1e-16, 1, 1, 3, 0, 5},   // 1'30"
+      {"45sx", "m", 45 * s, 1e-16, 1, 1, 2, 0, 4},      // below 50: plain seconds
+      {"130sx", "m", 90 * s, 1e-16, 1, 1, 3, 0, 5},     // 1'30"
       {"-0.5sx", "m", -0.5 * s, 1e-18, 1, 1, 1, 1, 6},  // the sign survives a zero integer part
       {"-130.25sx", "m", -90.25 * s, 1e-16, 1, 1, 3, 2, 9},
       {"5800nt", "sx", 58 / kRho, 1e-15, 1, 8, 4, 0, 6},  // DDDMM
       {"5830.5nt", "sx", (58 + 30.5 / 60) / kRho, 1e-15, 1, 8, 4, 1, 8},
       {"123000tm", "sx", 187.5 / kRho, 1e-14, 1, 2, 6, 0, 8},  // 12h30m = 187.5 degrees
-      {"100mas", "sx", 0.1 * s, 1e-20, 1, 9, 3, 0, 6},          // plain milliarcseconds
+      {"100mas", "sx", 0.1 * s, 1e-20, 1, 9, 3, 0, 6},         // plain milliarcseconds
       {"24dg", "sx", 24 / kRho, 1e-15, 2, 1, 2, 0, 4},
       {"100gon", "sx", kPi / 2, 1e-15, 2, 7, 3, 0, 6},
       {"2.5rad", "sx", 2.5, 0, 2, 3, 1, 1, 6},
@@ -131,7 +129,9 @@ TEST(Sgetg, ReadsValuesInEveryGroup) {
       {"1.5 m", "km", 1.5, 0, 4, 1, 1, 1, 5},
       {"  7\n", "m", 7, 0, 4, 1, 1, 0, 3},
       {"x=12m", "km", 12, 0, 4, 1, 2, 0, 5},  // leading text is skipped
-      {"\xA0\xFF" "12m", "km", 12, 0, 4, 1, 2, 0, 5},
+      {"\xA0\xFF"
+       "12m",
+       "km", 12, 0, 4, 1, 2, 0, 5},
       {"5,0m", "m", 5, 0, 4, 1, 1, 0, 1},  // the comma ends the number
   };
   for (const ReadCase& c : cases) {
@@ -151,8 +151,17 @@ TEST(Sgetg, ReadsValuesInEveryGroup) {
 TEST(Sgetg, FailuresGiveZeroAndEmptyDescriptor) {
   const std::string long_number(1000, '7');
   const std::string long_label = std::string(999, 'a') + "1";
-  const char* cases[] = {"",      "sx",     "abc",      "+-",   "..m",          "12mgals",
-                         "12xy",  "12\xE6", "7 \xC6\xD8", "12M", long_number.c_str()};
+  const char* cases[] = {"",
+                         "sx",
+                         "abc",
+                         "+-",
+                         "..m",
+                         "12mgals",
+                         "12xy",
+                         "12\xE6",
+                         "7 \xC6\xD8",
+                         "12M",
+                         long_number.c_str()};
   for (const char* text : cases) {
     SCOPED_TRACE(std::string(text).substr(0, 20));
     tpd t{9, 9, 9, 9};
@@ -394,7 +403,8 @@ TEST(Units, WriteThenReadRoundTrips) {
     char unit[5];
     ASSERT_NE(get_tpd(&back, &tf, unit, &ln, &dec, &factor), 0);
     const int decimals = c.dec == 255 ? 0 : c.dec;
-    const double tol = 0.5 * std::pow(10.0, -decimals) / factor * (1 + 1e-9) + 1e-15 * std::fabs(c.value);
+    const double tol =
+        0.5 * std::pow(10.0, -decimals) / factor * (1 + 1e-9) + 1e-15 * std::fabs(c.value);
     EXPECT_NEAR(v, c.value, tol);
     EXPECT_EQ(dec, decimals);
     if (c.dec != 255) {
