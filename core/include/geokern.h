@@ -171,6 +171,60 @@ typedef struct hgt_lab hgt_lab;
 
 /* >>> label records of later kinds (table, plate motion, observations, ...) <<< */
 
+/* Table label kinds (lab_type) and the manager codes of their sections in manager.tab; every
+ * table file begins with its kind's code. */
+#define GEOID 3
+#define DTMTAB 6
+#define DHTAB 7
+#define UPLTAB 8
+#define DEMTAB 10
+#define TABTAB 11
+#define BAGTAB 13
+#define T3DTAB 14
+#define T2DTAB 15
+#define TDDTAB 17
+
+/* Table label: an open binary table file (64-byte head, rows of 16-node blocks) with the facts
+ * of its manager.tab entry. Limits and steps are radians for a geographic grid (comptb 1),
+ * metres for a projected one (comptb 2). The label owns fd: its holder closes it. labchsum
+ * sums the bytes before ch_sum (the reserved fields keep them free of padding). */
+struct tab_lab {
+  int16_t lab_type; /* GEOID .. TDDTAB; 0 when not valid */
+  int16_t version;
+  char mlb[MLBLNG]; /* table name as given (relative to the table directory, or a path) */
+  int16_t sepix;    /* length of mlb */
+  int16_t compl_;   /* class: 2 Standard, 1 Optional, other External */
+  int16_t projection; /* 0 geographic, > 0 zone of a zoned TM label, < 0 -cstm */
+  int16_t proj_mode;
+  int16_t table_mark; /* manager code, 768 .. 777 */
+  int16_t full_name;  /* 1: opened by mlb alone; 0: by table directory + mlb */
+  int16_t ellipsoid;
+  int16_t datum;
+  double B_min, B_max;
+  double L_min; /* [0, 2pi) for a geographic grid */
+  double L_ext; /* (0, 2pi] for a geographic grid */
+  double dB, dL;
+  int16_t global;
+  int16_t rsv1;
+  int32_t n_max;    /* rows; row 0 at B_max */
+  int32_t e_max;    /* data columns; column 0 at L_min */
+  int32_t nbase;    /* head size, 64 */
+  int32_t estop;    /* stored nodes per row, multiple of 16 */
+  int32_t row_size; /* bytes */
+  int32_t blk_size; /* bytes */
+  int32_t rec_size; /* 4 float32, -4 int32 x 1e-6, 8 or -8 float64, 1 byte */
+  int32_t rec_p_bl; /* nodes per block, 16 */
+  int32_t decimals;
+  int32_t comptb;
+  char c_lab[MLBLNG]; /* mini-label of the table's coordinate system */
+  struct typ_dec tpd; /* unit of the limits in listings */
+  int32_t ch_sum;
+  int32_t rsv2;
+  FILE* fd;
+  int32_t used; /* values interpolated since the set was opened or last listed */
+};
+typedef struct tab_lab tab_lab;
+
 /* The label record: a union of every kind, as large as its largest member. */
 union geo_lab {
   struct lab_hdr u_hdr;
@@ -178,6 +232,7 @@ union geo_lab {
   /* >>> union members: height label <<< */
   struct hgt_lab u_h_lab;
   /* >>> further union members <<< */
+  struct tab_lab u_t_lab;
 };
 typedef union geo_lab geo_lab;
 
@@ -371,6 +426,80 @@ GK_API int sputcw(char* out, double value, int style);
 GK_API int fputcw(FILE* stream, double value, int style);
 
 /* ======================================================================================
+ * Grids and geoid tables
+ * ====================================================================================== */
+
+/* >>> tables: geoid_t, get_zone, conv_tab, geoid_set, tab_adm_f, tab_doc_f <<< */
+
+struct lab_def; /* declared with the label reader below */
+
+/* Looks the table named by lab's mlb up in manager.tab (working directory, then the table
+ * directory); a name beginning "grsoek" is looked up as "grsoek.06". Found: 0, with lab_type,
+ * table_mark, compl_, global, rec_size and decimals set, c_lab (MLBLNG bytes) the coordinate
+ * mini-label and descr (512 bytes) the description. Not found: -1 and lab_type 0. */
+GK_API int geoid_t(tab_lab* lab, char* c_lab, char* descr);
+/* Zone number of a coordinate label, checked against its parameters; -1 kind or variant
+ * without zones, -2 parameters of another zone, -3 no valid zone number, -4 not a coordinate
+ * label. */
+GK_API int get_zone(const crd_lab* lab);
+
+/* Table label reader (kind reader contract of conv_lab). name: a table name, or "input" /
+ * "nnput" (the name is info->name; "nnput" is quiet), "in_u_#" (first word of aux, a text),
+ * "" (the name is aux, a text, else info->name), "output" / "OUTPUT" / "SURVEY" (print lab to
+ * aux, a FILE*). Opening: lab_type on success; -1 no file or no manager entry; -2 not a table
+ * head or head and manager disagree; -3 size does not fit the head; 0 wrong coordinate system.
+ * Names of MLBLNG characters or more are refused with -1. */
+GK_API int conv_tab(const char* name, const struct lab_def* info, geo_lab* lab, const void* aux);
+
+/* A set of up to ten open one-value tables with a shared cache of eight block pages.
+ * Caller-owned, zero-initialised before first use. A page holds one block of 16 nodes of up to
+ * 8 bytes each, so float64 tables are cached as well as float32 and int32 ones. */
+#define GK_GEOID_TABLES 10
+#define GK_GEOID_PAGES 8
+struct geoid_set {
+  double pages[GK_GEOID_PAGES][16];
+  struct tab_lab tables[GK_GEOID_TABLES];
+  int32_t in_pages; /* blocks found in the cache */
+  int32_t loaded;   /* blocks read from table files */
+  int32_t holes;    /* interpolations refused at a node without data */
+  int32_t page_off[GK_GEOID_PAGES]; /* file offset of each page's block; -1 empty */
+  int32_t page_tab[GK_GEOID_PAGES]; /* table index of each page's block; -1 empty */
+  int32_t last_page;                /* page filled last; -1 none */
+  int32_t tab_count;
+  int32_t tab_init; /* 1 open, 0 closed */
+  /* Read-only mapping of each table file (null: blocks are read through fd). */
+  const unsigned char* map[GK_GEOID_TABLES];
+  int64_t map_size[GK_GEOID_TABLES];
+};
+typedef struct geoid_set geoid_set;
+
+/* Opens set with the named table (name of more than 3 characters beginning with a lower-case
+ * letter, of kind tab_type) and/or the standard geoid list of manager.tab (tab_type GEOID;
+ * any other name is the group name, usually "STD"). Returns the number of tables or a
+ * status (report: GK_STATUS_LNG bytes or null). */
+GK_API int geoid_i(const char* name, int tab_type, geoid_set* set, char* report);
+/* Bilinear value at (N, E) of the system lab (radians when geographic, else metres) from the
+ * first table of the set that covers the point. 0 with value, or 0 with value 9999.9 at a
+ * node without data; 51 when a datum 51 takes part; else a status. A closed set is opened with
+ * the standard list first. */
+GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, double E, double* value,
+                    char* report);
+/* Closes set; info 1 prints the table usage, 2 also the block cache statistics. Returns 0. */
+GK_API int geoid_c(geoid_set* set, int info, FILE* stream);
+
+/* Table administration: mode 'b' binary table from text (in_text), 'z' a table of the same
+ * geometry with every node a hole, 't' the table as text to out_text, 'l' a list of nodes,
+ * 'd' document and check. blocks: block header lines in the text; limits: limits and
+ * coordinate label in the text ('b'), head compared with the label ('t', 'l'). dir: the table
+ * directory text. 0 on success, -1 with the message in report (GK_STATUS_LNG bytes). */
+GK_API int tab_adm_f(const char* tab_name, char mode, int blocks, int limits, const char* dir,
+                     FILE* in_text, FILE* out_text, char* report);
+/* Lists manager.tab entries to stream. selector: "" or "*" every entry, "!" names only,
+ * "?" the section titles, or a kind title ("GEOID", ...) or table-name prefix after any of
+ * those characters. Returns the number of entries listed, -1 when manager.tab is missing. */
+GK_API int tab_doc_f(const char* selector, FILE* stream);
+
+/* ======================================================================================
  * Label reader, height labels, coordinate labels
  * ====================================================================================== */
 
@@ -509,6 +638,36 @@ GK_API int c_gps_c(const double* par, double X, double Y, double Z, double* Xout
  * ====================================================================================== */
 
 /* >>> bshlm1, bshlm2, gmb1, get_cent, sand_afst, sand_areal, ptg_d <<< */
+
+/* Geodesic problems on the ellipsoid (a, f; f >= 1 is read as 1/f). Angles in radians,
+ * distances in metres, azimuths from north; the azimuth at P2 (A2) points away from P1. */
+/* Direct problem: P1 (B1, L1), azimuth A1 and distance S to P2 (B2, L2) and A2. Gauss's
+ * mid-latitude formulas for short lines, else Bessel's method. Returns 0, or 1 when Bessel's
+ * method answered a distance not above 1e-6 a. */
+GK_API int bshlm1(double a, double f, double B1, double* B2, double L1, double* L2, double A1,
+                  double* A2, double S);
+/* Inverse problem by Bessel's method: distance S and azimuths A1, A2 of the line P1-P2.
+ * branch 0 is the shortest way; branch k adds (k+1)/2 turns around the auxiliary sphere, odd
+ * branches going the other way round. Returns 0; 1 when S is not above 1e-6 a; 2 when the
+ * iteration does not converge (near-antipodal points): message on stderr, outputs 0. */
+GK_API int bshlm2(double a, double f, double B1, double B2, double L1, double L2, double* A1,
+                  double* A2, double* S, int branch);
+/* Direct problem by Gauss's mid-latitude formulas. Always computes; returns 0 when the line
+ * is short enough for them (|B1| below about 86 degrees and S below 0.001 a), else 1. */
+GK_API int gmb1(double a, double f, double B1, double* B2, double L1, double* L2, double A1,
+                double* A2, double S);
+/* Writes the points dividing the geodesic P1-P2 into pieces of at most max_len metres to the
+ * work file as raw (latitude, longitude) doubles, P2 last and P1 not, adding each to *count.
+ * Returns 0; 1 when a write fails; other bits from the geodesic problems (2: an inverse
+ * problem did not converge); -1 refused: max_len not above 0, or so small that the count
+ * would exceed 2^30 points. */
+GK_API int get_cent(FILE* file, double a, double f, double B1, double L1, double B2, double L2,
+                    double max_len, int* count);
+/* True length of a grid distance at the easting E in the grid "dktm1".."dktm4",
+ * "kp2000j"/"kp2000s"/"kp2000b", "etrf89"/"etrs89"/"euref89" (UTM); -1 for another name. */
+GK_API double sand_afst(const char* name, double dist, double E);
+/* True area of a grid polygon {n, N1, E1, ..., Nn, En} in those grids; -1 for another name. */
+GK_API double sand_areal(const char* name, const double* poly);
 
 /* ======================================================================================
  * Polynomials and point-in-polygon
