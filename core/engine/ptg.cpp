@@ -59,10 +59,19 @@ int tm_fwd(const Proj& p, Pt in, Pt& out) {
   if (p.reverse) lam = -lam;
   const double sc = std::sin(chi), cc = std::cos(chi);
   const double sl = std::sin(lam), cl = std::cos(lam);
-  // Spherical transverse Mercator on the conformal sphere: ln tan(pi/4 + x/2) = asinh(tan x).
-  double np = std::atan2(sc, cc * cl);
-  double ep = std::asinh(cc * sl / std::hypot(sc, cc * cl));
-  gk::trc::add_csin_series(l.geo_to_utm, 2.0 * np, 2.0 * ep, np, ep);
+  // Spherical transverse Mercator on the conformal sphere:
+  //   N' = atan2(sin chi, cos chi cos lam)
+  //   E' = ln tan(pi/4 + E''/2) = asinh(u), u = tan E'' = cos chi sin lam / hypot(...)
+  // The series needs sin/cos 2N' and sinh/cosh 2E', which follow from the same quantities
+  // without further transcendental calls.
+  const double y = cc * cl;
+  const double r2 = sc * sc + y * y;
+  const double u = cc * sl / std::sqrt(r2);
+  const double w = std::sqrt(1.0 + u * u);  // cosh E'
+  double np = std::atan2(sc, y);
+  double ep = std::asinh(u);
+  gk::trc::add_csin_series(l.geo_to_utm, 2.0 * sc * y / r2, (y * y - sc * sc) / r2, 2.0 * u * w,
+                           1.0 + 2.0 * u * u, np, ep);
   const double ae = std::fabs(ep);
   if (!(ae <= kTmMax)) {
     out = Pt{};
@@ -84,11 +93,19 @@ int tm_inv(const Proj& p, Pt in, Pt& out) {
     return ST_BOUNDARY_SERIOUS;
   }
   gk::trc::add_csin_series(l.utm_to_geo, 2.0 * np, 2.0 * ep, np, ep);
-  // Back on the conformal sphere; with E'' = gd(E'), cos E'' = sech E' > 0 cancels out.
-  const double she = std::sinh(ep), cn = std::cos(np);
-  const double chi = std::atan2(std::sin(np), std::hypot(she, cn));
-  const double lam = std::atan2(she, cn);
-  out.n = p.gauss ? chi : gk::trc::gauss_lat(l.gauss_to_geo, +1, chi);
+  // Back on the conformal sphere: with E'' = 2 (atan(exp E') - pi/4), cos E'' = sech E' > 0
+  // cancels out of both atan2, and cosh E' is the hypotenuse of the latitude's triangle.
+  const double sh = std::sinh(ep);
+  const double sn = std::sin(np), cn = std::cos(np);
+  const double r = std::sqrt(sh * sh + cn * cn);
+  const double chi = std::atan2(sn, r);
+  const double lam = std::atan2(sh, cn);
+  if (p.gauss) {
+    out.n = chi;
+  } else {
+    const double ch2 = 1.0 + sh * sh;  // cosh^2 E' = sin^2 chi + cos^2 chi, scaled
+    out.n = chi + gk::trc::sin2_series(l.gauss_to_geo, 2.0 * sn * r / ch2, (r * r - sn * sn) / ch2);
+  }
   out.e = reduce_angle(lam + l.L0);
   return st;
 }
