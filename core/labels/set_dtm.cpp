@@ -243,13 +243,15 @@ void end_listing() {
   file.list_count = 0;
 }
 
+constexpr int kBadEntry = -100000;
+
 // Listing line (and with '*' the raw shift) of the entry whose label was just read.
 int list_entry(char cmd, const char* label, char* name, dtm_shift* shift) {
   Head h;
   Body b;
   if (!read_head(&h) || !read_body(&b)) {
     bad_entry(label);
-    return -1;
+    return kBadEntry;
   }
   std::snprintf(name, GK_DTM_LIST_LNG, "%-10s   * %-36s;", label, b.description.c_str());
   if (cmd == '*' && shift != nullptr) {
@@ -268,26 +270,29 @@ int list_entry(char cmd, const char* label, char* name, dtm_shift* shift) {
 int listing_next(char cmd, char* name, dtm_shift* shift) {
   std::fseek(file.fp, file.list_pos >= 0 ? file.list_pos : file.start, SEEK_SET);
   char label[MLBLNG];
-  const Next n = next_label(label);
-  if (n == Next::eof) {
-    std::fprintf(stderr, "\n*** set_dtm def_dtm.txt ERROR after count %d", file.list_count);
-    end_listing();
-    return -1;
-  }
-  if (n == Next::stop) {
-    Head h;
-    const int nr = read_head(&h) ? h.nr : -1;
-    end_listing();
-    return nr < 1 ? nr : -1;
-  }
-  const int nr = list_entry(cmd, label, name, shift);
-  if (nr < 1) {
-    end_listing();
+  for (;;) {
+    const Next n = next_label(label);
+    if (n == Next::eof) {
+      std::fprintf(stderr, "\n*** set_dtm def_dtm.txt ERROR after count %d", file.list_count);
+      end_listing();
+      return -1;
+    }
+    if (n == Next::stop) {
+      Head h;
+      const int nr = read_head(&h) ? h.nr : -1;
+      end_listing();
+      return nr < 1 ? nr : -1;
+    }
+    const int nr = list_entry(cmd, label, name, shift);
+    if (nr == kBadEntry) continue;  // reported; the listing goes on with the next entry
+    if (nr < 1) {
+      end_listing();
+      return nr;
+    }
+    file.list_pos = std::ftell(file.fp);
+    ++file.list_count;
     return nr;
   }
-  file.list_pos = std::ftell(file.fp);
-  ++file.list_count;
-  return nr;
 }
 
 // Listing line of the datum given by number or by name after the command character.
@@ -312,6 +317,7 @@ int listing_one(char cmd, char* name, dtm_shift* shift) {
     return -2;
   };
   int r = search(key);
+  if (r == kBadEntry) return -1;
   if (r == -2 && !digits && key.size() >= 2) {
     r = search(key.substr(0, key.size() - 2) + "yy");
   }
