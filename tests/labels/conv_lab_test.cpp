@@ -468,6 +468,13 @@ TEST_F(ConvLab, DatumPartNamingNothing) {
   EXPECT_EQ(parse("utm32_nosuchdatum", lab, &out), -1);
   EXPECT_EQ(out, "\n*** conv_lab: ILLEGAL or FILE utm32_nosuchdatum not found;");
   EXPECT_EQ(lab.u_hdr.lab_type, 0);
+  // The definition lookups read a leading '!', '?', '*' or '#' as a command: a datum part
+  // never reaches them as one.
+  for (const char* text : {"utm32_!", "utm32_?", "utm32_*", "utm32_#1", "geo_!grs80", "utm32Heuref89_h_!",
+                           "utm32Heuref89_h_*", "h_?", "h_#2"}) {
+    EXPECT_EQ(parse(text, lab, &out), -1) << text;
+    EXPECT_EQ(lab.u_hdr.lab_type, 0) << text;
+  }
 }
 
 TEST_F(ConvLab, OverlongLabelsNeverOverrunTheRecord) {
