@@ -196,6 +196,29 @@ TEST(SetTrc, PolarStereographicTrueScaleParallel) {
   EXPECT_NEAR(c.Qn, el.a * mF / tF, 1e-6);
 }
 
+TEST(SetTrc, ObliqueStereographicConstants) {
+  Params p;
+  p.cstm = 6;
+  p.ell = kBessel1841;
+  p.B0 = deg(52.0);
+  p.N0 = 100000.0;
+  p.scale = 0.9999;
+  const Closed el(kBessel1841);
+  const double t0 = std::exp(-el.psi(p.B0));
+  p.mode = 3;
+  crd_lab c = label(p).u_c_lab;
+  EXPECT_NEAR(c.Qn, 2.0 * 0.9999 * el.Nrad(p.B0), 1e-6);
+  EXPECT_NEAR(c.B1, kPi / 2.0 - p.B0, 1e-15);
+  EXPECT_NEAR(c.cP, std::tan(c.B1 / 2.0) / t0, 1e-14);
+  EXPECT_EQ(c.Zb, p.N0);
+  // Mode 4 derives its scale from N0 as a distance from the origin on the sphere of 2 N(B0).
+  p.mode = 4;
+  c = label(p).u_c_lab;
+  const double R = 2.0 * el.Nrad(p.B0);
+  EXPECT_NEAR(c.scale, 1.0 - (p.N0 / R) * (p.N0 / R) / 2.0, 1e-15);
+  EXPECT_NEAR(c.Qn, c.scale * R, 1e-6);
+}
+
 TEST(SetTrc, KindsWithoutProjectionOnlyGetTheCommonPart) {
   Params p;
   p.cstm = 2;
