@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,52 @@ TEST(Fgetlhtx, RefusesLabelsLongerThanAMiniLabel) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("too long"), std::string::npos);
   EXPECT_STREQ(g.name, "");
   for (char c : g.canary) EXPECT_EQ(c, 'Z');
+}
+
+// Arbitrary bytes (comment marks, quotes, NULs, Latin-1) through every reader: results stay
+// within the documented buffers and each stream reaches its end.
+TEST(TextReaders, ArbitraryBytesStayInBounds) {
+  std::mt19937 rng(20240611);
+  const char alphabet[] = "ab 1.-+*/;\"#\t\n\r\x00\xE6\xC5\xFF\x80sxm";
+  for (int round = 0; round < 400; ++round) {
+    std::string text(rng() % 3000, ' ');
+    for (char& c : text) c = alphabet[rng() % (sizeof alphabet - 1)];
+    {
+      MemFile f(text);
+      std::vector<char> out(GK_LINE_LNG + 8, 'Z');
+      int items = 0, lines = 0;
+      while (fgetln(out.data(), &items, f.get()) >= 0 && ++lines < 10000) {
+        EXPECT_LT(std::strlen(out.data()), static_cast<std::size_t>(GK_LINE_LNG));
+      }
+      EXPECT_LT(lines, 10000);
+      for (std::size_t i = GK_LINE_LNG; i < out.size(); ++i) ASSERT_EQ(out[i], 'Z');
+    }
+    {
+      MemFile f(text);
+      char name[MLBLNG + 8];
+      std::memset(name, 'Z', sizeof name);
+      testing::internal::CaptureStdout();
+      int labels = 0;
+      while (fgetlhtx(f.get(), name) == 0 && ++labels < 10000) {
+        EXPECT_LT(std::strlen(name), static_cast<std::size_t>(MLBLNG));
+      }
+      testing::internal::GetCapturedStdout();
+      for (std::size_t i = MLBLNG; i < sizeof name; ++i) ASSERT_EQ(name[i], 'Z');
+    }
+    {
+      tpd t{};
+      int used = 0;
+      sgetg(text.c_str(), &t, &used, "m");
+      EXPECT_LE(used, static_cast<int>(std::strlen(text.c_str())));
+      char out[GK_PUTG_LNG + 8];
+      std::memset(out, 'Z', sizeof out);
+      out[0] = '\0';
+      const double v = sgetg(text.c_str(), &t, &used, "sx");
+      const tpd change = *set_tpd("sx", 9, 255);
+      sputg(out, v, &change, "u");
+      for (std::size_t i = GK_PUTG_LNG; i < sizeof out; ++i) ASSERT_EQ(out[i], 'Z');
+    }
+  }
 }
 
 }  // namespace
