@@ -658,9 +658,8 @@ GK_API int gmb1(double a, double f, double B1, double* B2, double L1, double* L2
                 double* A2, double S);
 /* Writes the points dividing the geodesic P1-P2 into pieces of at most max_len metres to the
  * work file as raw (latitude, longitude) doubles, P2 last and P1 not, adding each to *count.
- * Returns 0; 1 when a write fails; other bits from the geodesic problems (2: an inverse
- * problem did not converge); -1 refused: max_len not above 0, or so small that the count
- * would exceed 2^30 points. */
+ * Returns 0; bit 1 when a write fails, bit 2 when an inverse problem did not converge; -1
+ * refused: max_len not above 0 (or NaN), or so small that the count could exceed 2^30. */
 GK_API int get_cent(FILE* file, double a, double f, double B1, double L1, double B2, double L2,
                     double max_len, int* count);
 /* True length of a grid distance at the easting E in the grid "dktm1".."dktm4",
