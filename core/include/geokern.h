@@ -364,6 +364,25 @@ GK_API int s_status(char* report, const char* fnc, int status, const char* unit,
 GK_API int t_status(FILE* stream, const char* usertxt, const char* fnc, int status, const char* unit,
                     const char* hunit, double N, double E, ...);
 
+/* >>> driver: gd_trans, gd_t_val, h_trans <<< */
+
+struct geoid_set; /* declared with the tables below */
+
+/* Transforms the point N, E, H (radians when geographic, else metres) from the coordinate
+ * system of i_lab to that of o_lab (both CRD_LAB records from the label reader), through
+ * projections, cartesian coordinates, datum changes and regional transformations. The plan
+ * of the last call is kept and reused while the same records come again with unchanged
+ * ch_tsum. Heights: H is ignored for an input without height; ellipsoidal and geoid-based
+ * heights are converted through the geoid tables of gh_set (caller-owned, zero-initialised,
+ * opened on demand with the standard list) and ghgt (not null) receives the geoid height when
+ * req_gh is not 0. req_gh: 0 automatic, > 0 force the geoid, < 0 no geoid. With gh_set open
+ * on a table that is not a GEOID table, ghgt receives that table's value at the point.
+ * Returns the most negative status of the steps plus the status of the table look-ups: -1 and
+ * -2 are warnings with a valid result, below -2 the outputs are no transformed point. */
+GK_API int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, double* ghgt, int8_t req_gh,
+                    struct geoid_set* gh_set, const char* usertxt, FILE* tr_error);
+
 /* ======================================================================================
  * Reference definitions: table directory, ellipsoids, datums, dates
  * ====================================================================================== */

@@ -1,0 +1,219 @@
+// The general transformation driver: runs the planned legs over one point and combines the
+// statuses of their steps. Statuses -1 and -2 are warnings with a valid result; anything
+// below ends the chain.
+#include <cmath>
+#include <exception>
+
+#include "driver/gd_plan.hpp"
+#include "geokern.h"
+
+namespace gk::driver {
+namespace {
+
+// The last plan and what identifies it. A plan is reused only while valid; a planning that
+// fails leaves it invalid, so the next call plans again.
+struct Cache {
+  Plan plan;
+  bool valid = false;
+  const geo_lab* in = nullptr;
+  const geo_lab* out = nullptr;
+  int32_t in_tsum = 0;
+  int32_t out_tsum = 0;
+  const geoid_set* set = nullptr;
+  int8_t request = 0;
+};
+
+Cache cache;
+
+bool reusable(const geo_lab* in, const geo_lab* out, int8_t request, const geoid_set* set) {
+  if (!cache.valid || in != cache.in || set != cache.set) return false;
+  if (in->u_c_lab.ch_tsum != cache.in_tsum) return false;
+  if (cache.plan.table_mode) return false;  // settled with the geoid tables
+  return request == cache.request && out == cache.out && out->u_c_lab.ch_tsum == cache.out_tsum &&
+         (request <= 0 || (set != nullptr && set->tables[0].lab_type == GEOID));
+}
+
+// Working values of one call.
+struct Work {
+  double n = 0, e = 0, h = 0;
+  double ortho = 0;     // orthometric height
+  double gcorr = 0;     // geoid height referred to the input datum
+  double hdiff = 0;     // height-datum difference
+  double out_ell = 0;   // ellipsoidal height of the output
+  double pending = 0;   // height change made by the Greenland function, not yet applied
+  bool has_pending = false;
+  double in_ell = 0;    // ellipsoidal height of the input
+  bool crt_input = false;
+  int out_mode = 0;
+};
+
+int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error) {
+  const Leg& L = p.legs[ix];
+  const int imit_in = p.in->u_c_lab.imit;
+  int leg_st = 0;
+  for (int s = L.first; s <= L.last; ++s) {
+    int st = 0;
+    switch (s) {
+      case 0:
+        st = gtc(L.bridge2, -1, w.n, w.e, w.h, &w.n, &w.e, &w.h, usertxt, tr_error);
+        if (w.crt_input) {
+          w.in_ell = w.h;
+          w.crt_input = false;
+        }
+        break;
+      case 1:
+      case 7: {
+        double rn = w.n, re = w.e, rh = w.h;
+        st = L.regional(L.reg_in, L.in, w.n, w.e, w.h, &rn, &re, &rh, usertxt, tr_error);
+        if (ix == 3 && L.kind == 4) {
+          w.pending = rh - w.h;
+          w.has_pending = true;
+        }
+        w.n = rn;
+        w.e = re;
+        if (s == 1 && (imit_in == 1 || imit_in == 3 || imit_in == 4)) ++s;  // bridge is geographic
+        break;
+      }
+      case 2:
+        st = ptg(L.step_in, +1, w.n, w.e, &w.n, &w.e, usertxt, tr_error);
+        if (L.shortcut) s = 5;
+        break;
+      case 3:
+        if (w.has_pending && p.legs[3].last == 3) {
+          w.h += w.pending;
+          w.has_pending = false;
+        }
+        st = gtc(L.step_in, +1, w.n, w.e, w.h, &w.n, &w.e, &w.h, usertxt, tr_error);
+        break;
+      case 4:
+        if (w.crt_input) {
+          double tn, te;
+          gtc(p.in, -1, w.n, w.e, w.h, &tn, &te, &w.in_ell, nullptr, nullptr);
+          w.crt_input = false;
+        }
+        st = ctc(L.step_in, L.target, w.n, w.e, w.h, &w.n, &w.e, &w.h, usertxt, tr_error);
+        break;
+      case 5:
+        st = gtc(L.target, -1, w.n, w.e, w.h, &w.n, &w.e, &w.h, usertxt, tr_error);
+        break;
+      case 6:
+        st = ptg(L.target, -1, w.n, w.e, &w.n, &w.e, usertxt, tr_error);
+        break;
+      case 8:
+        if (w.out_mode == 1) {
+          w.out_ell = w.h;
+          w.out_mode = 0;
+        }
+        if (w.has_pending) {
+          w.h += w.pending;
+          w.has_pending = false;
+        }
+        st = gtc(L.bridge2, +1, w.n, w.e, w.h, &w.n, &w.e, &w.h, usertxt, tr_error);
+        break;
+      case 9:
+        if (w.out_mode != 0) {
+          w.out_ell = w.gcorr + w.ortho;
+          w.out_mode = 0;
+        }
+        break;
+      default:
+        return t_status(tr_error, usertxt, "gd_trans(unintelligible labels)", ST_ILLEGAL, "non", "",
+                        w.n, w.e);
+    }
+    if (st < leg_st) leg_st = st;
+    if (st < ST_TOLERANCE) break;
+  }
+  return leg_st;
+}
+
+int transform(const geo_lab* in, const geo_lab* out, double N, double E, double H, double* Nout,
+              double* Eout, double* Hout, double* ghgt, int8_t request, geoid_set* set,
+              const char* usertxt, FILE* tr_error) {
+  if (ghgt != nullptr) *ghgt = 0.0;
+  // A planning failure leaves the input point in the outputs rather than stale values.
+  *Nout = N;
+  *Eout = E;
+  *Hout = H;
+  if (!reusable(in, out, request, set)) {
+    cache.valid = false;
+    cache.in = in;
+    cache.out = out;
+    cache.set = set;
+    cache.request = request;
+    const int st = make_plan(cache.plan, in, out, request, set, usertxt, tr_error);
+    if (st != 0) return st;
+    cache.in_tsum = in->u_c_lab.ch_tsum;
+    cache.out_tsum = out->u_c_lab.ch_tsum;
+    cache.valid = true;
+  }
+  const Plan& p = cache.plan;
+
+  Work w;
+  const double h_in = p.in_hch == '_' ? 0.0 : H;
+  // The steps would carry a NaN through (some even as a mere warning): no point, no result.
+  if (!std::isfinite(N) || !std::isfinite(E) || !std::isfinite(h_in))
+    return t_status(tr_error, usertxt, "gd_trans(coordinates not finite)", ST_ILLEGAL, "non", "", N,
+                    E);
+  w.n = N;
+  w.e = E;
+  w.h = h_in;
+  w.in_ell = h_in;
+  w.crt_input = p.crt_input;
+  w.out_mode = p.out_mode;
+
+  int combined = run_leg(p, 3, w, usertxt, tr_error);
+  const int tstat = 0;
+
+  if (combined >= ST_TOLERANCE) {
+    if (w.out_mode == 1) {
+      w.out_ell = w.h;
+    } else if (w.out_mode == 2) {
+      double tn, te;
+      gtc(p.legs[3].target, -1, w.n, w.e, w.h, &tn, &te, &w.out_ell, nullptr, nullptr);
+    }
+    if (request != 0 && ghgt != nullptr) *ghgt = w.out_ell - w.ortho;
+  }
+
+  double hout;
+  switch (p.out_hch) {
+    case '_':
+      hout = 0.0;
+      break;
+    case 'H':
+    case 'N':
+      // Without a geoid look-up there is no orthometric height of an 'E' input: the height
+      // passes through.
+      hout = (p.in_hch == 'E' && p.height_flag) ? w.ortho : h_in + (p.htype < 0 ? w.hdiff : 0.0);
+      break;
+    default:
+      hout = w.h;
+      break;
+  }
+  if (p.htype > 0) hout -= w.hdiff;
+  if (w.has_pending) hout += w.pending;
+
+  *Nout = w.n;
+  *Eout = w.e;
+  *Hout = hout;
+  return combined + tstat;
+}
+
+}  // namespace
+}  // namespace gk::driver
+
+extern "C" {
+
+GK_API int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, double* ghgt, int8_t req_gh,
+                    geoid_set* gh_set, const char* usertxt, FILE* tr_error) {
+  if (Nout == nullptr || Eout == nullptr || Hout == nullptr)
+    return t_status(tr_error, usertxt, "gd_trans(no output)", ST_ILLEGAL, "non", "", N, E);
+  try {
+    return gk::driver::transform(i_lab, o_lab, N, E, H, Nout, Eout, Hout, ghgt, req_gh, gh_set,
+                                 usertxt, tr_error);
+  } catch (...) {
+    return ST_PROGRAM_FAULT;
+  }
+}
+
+}  // extern "C"
