@@ -383,6 +383,14 @@ GK_API int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double
                     double* Nout, double* Eout, double* Hout, double* ghgt, int8_t req_gh,
                     struct geoid_set* gh_set, const char* usertxt, FILE* tr_error);
 
+/* Height difference between the label's height datum (h_dtm of a CRD_LAB label) and the datum
+ * h_dtm at latitude N, longitude E (radians of the label's geographic system), from built-in
+ * linear models; the same value for either order of the pair. 0 with *dh in metres, or -5 with
+ * the report "h_trans(i labels error)" in report (GK_STATUS_LNG bytes or null) when no model
+ * joins the pair for that system. */
+GK_API int h_trans(const geo_lab* lab, int16_t h_dtm, double N, double E, double* dh,
+                   char* report);
+
 /* ======================================================================================
  * Reference definitions: table directory, ellipsoids, datums, dates
  * ====================================================================================== */
