@@ -29,7 +29,7 @@ using Reader = int (*)(const char* source, const lab_def* def, geo_lab* lab, con
 // Kinds whose readers are not part of this library yet: every text of such a kind is refused
 // as an input error (result 0), and printing such a record gives 0.
 int unsupported_reader(const char*, const lab_def*, geo_lab*, const void*) { return 0; }
-constexpr Reader kTabReader = unsupported_reader;  // table labels (3, 6, 7, 8, 10, 11, 13-15, 17)
+constexpr Reader kTabReader = conv_tab;  // table labels (3, 6, 7, 8, 10, 11, 13-15, 17)
 constexpr Reader kPlmReader = unsupported_reader;  // plate motion (12)
 constexpr Reader kObsReader = unsupported_reader;  // observations (9)
 constexpr Reader kCndReader = unsupported_reader;  // conditions (16)
@@ -381,7 +381,8 @@ int conv_lab_impl(const char* text, geo_lab* lab, const void* further) {
     return print_label(text, lab, static_cast<FILE*>(const_cast<void*>(further)));
   if (text[0] == '&' || text[0] == '*' || text[0] == '?') {
     char scratch[kListLine];
-    char* buf = further != nullptr ? static_cast<char*>(const_cast<void*>(further)) : scratch;
+    // `further` == text marks "none" for a label; never write a listing over the caller's text.
+    char* buf = further != nullptr && further != text ? static_cast<char*>(const_cast<void*>(further)) : scratch;
     return text[0] == '&' ? list_separators(text, buf) : list_mini_labels(text, buf);
   }
 

@@ -1,0 +1,335 @@
+// Table files, table administration and grid interpolation on small tables made in the test:
+// a 4 x 4 geographic geoid, a projected terrain table, a double table and one with a hole.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "geokern.h"
+#include "tables/table_fixture.hpp"
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+const char* kManager =
+    "#geoid  manager  777\n"
+    "STD  STD\n"
+    "STD list\n"
+    "geo4x4.01\n"
+    "stop\n"
+    "REC_TABLE\n"
+    "geo4x4.01  2  0  4  3  geo_euref89  \"test geoid 4 x 4\"\n"
+    "geodbl.01  2  0  8  2  geo_euref89  \"double test geoid\"\n"
+    "geohole.01  1  0  4  3  geo_euref89  \"geoid with a hole\"\n"
+    "geoint.01  1  0  -4  3  geo_euref89  \"integer test geoid\"\n"
+    "geo20.01  1  0  4  3  geo_euref89  \"20 columns\"\n"
+    "geoglob.01  1  0  4  3  geo_euref89  \"whole globe from -180\"\n"
+    "geoed50.01  1  0  4  3  geo_ed50  \"on another datum\"\n"
+    "stop\n"
+    "#dtmtab  manager  776\n"
+    "REC_TABLE\n"
+    "prj4x4.01  1  0  4  2  utm32_euref89  \"projected test table\"\n"
+    "stop\n";
+
+// Linear in both coordinates, so bilinear interpolation reproduces it exactly.
+double lin(double B, double L) { return 10.0 + 0.5 * B + 0.25 * L; }
+
+// Text of a table with limits (degrees or metres), values f(lat or N, lon or E) row by row.
+template <class F>
+std::string table_text(const char* name, double b0, double b1, double l0, double l1, double db, double dl,
+                       const char* crd, F f) {
+  std::ostringstream o;
+  o.precision(10);
+  o << "#" << name << "\n" << b0 << " " << b1 << " " << l0 << " " << l1 << "\n" << db << " " << dl << "\n#" << crd << "\n";
+  for (double b = b1; b >= b0 - 1e-9; b -= db) {
+    for (double l = l0; l <= l1 + 1e-9; l += dl) o << " " << f(b, l);
+    o << "\n";
+  }
+  return o.str();
+}
+
+class Tables : public gk::test::TableDir {
+ protected:
+  void SetUp() override {
+    TableDir::SetUp();
+    write("manager.tab", kManager);
+    // The standard list names geo4x4.01: a named geoid is opened together with that list.
+    make_geo4x4();
+  }
+  // Makes a binary table from text with tab_adm_f mode 'b' (limits in the text, no block lines).
+  int make(const char* name, const std::string& text, int blocks = 0) {
+    write("in.txt", text);
+    FILE* in = std::fopen(path("in.txt").c_str(), "r");
+    FILE* trace = std::fopen(path("trace.txt").c_str(), "w");
+    char report[GK_STATUS_LNG] = "";
+    const int r = tab_adm_f(name, 'b', blocks, 1, (dir_.string() + "/").c_str(), in, trace, report);
+    std::fclose(in);
+    std::fclose(trace);
+    if (r != 0) ADD_FAILURE() << report;
+    return r;
+  }
+  std::string as_text(const char* name) {
+    FILE* out = std::fopen(path("out.txt").c_str(), "w");
+    char report[GK_STATUS_LNG] = "";
+    const int r = tab_adm_f(name, 't', 1, 1, (dir_.string() + "/").c_str(), nullptr, out, report);
+    std::fclose(out);
+    EXPECT_EQ(r, 0) << report;
+    return read("out.txt");
+  }
+  void make_geo4x4() { ASSERT_EQ(make("geo4x4.01", table_text("geo4x4.01", 54, 57, 8, 11, 1, 1, "geo_euref89", lin)), 0); }
+  static geo_lab label(const char* mlb) {
+    geo_lab g;
+    EXPECT_EQ(conv_lab(mlb, &g, ""), CRD_LAB) << mlb;
+    return g;
+  }
+  geoid_set set_{};
+};
+
+TEST_F(Tables, OpenedLabelHasTheGeometryOfTheHead) {
+  make_geo4x4();
+  geo_lab g;
+  ASSERT_EQ(conv_tab("geo4x4.01", nullptr, &g, ""), GEOID);
+  const tab_lab& t = g.u_t_lab;
+  EXPECT_EQ(t.n_max, 4);
+  EXPECT_EQ(t.e_max, 4);
+  EXPECT_EQ(t.estop, 16);
+  EXPECT_EQ(t.blk_size, 64);
+  EXPECT_EQ(t.row_size, 64);
+  EXPECT_EQ(t.table_mark, 777);
+  EXPECT_EQ(t.compl_, 2);
+  EXPECT_EQ(t.datum, 4);
+  EXPECT_NEAR(t.B_min, 54 * kDeg, 1e-15);
+  EXPECT_NEAR(t.L_ext, 3 * kDeg, 1e-15);
+  EXPECT_EQ(t.global, 0);
+  EXPECT_EQ(read("geo4x4.01").size(), 64u + 4 * 16 * 4);
+  std::fclose(t.fd);
+
+  // The label reader hands table names to the table reader.
+  geo_lab viaLab;
+  EXPECT_EQ(conv_lab("geo4x4.01", &viaLab, ""), GEOID);
+  if (viaLab.u_t_lab.fd) std::fclose(viaLab.u_t_lab.fd);
+}
+
+TEST_F(Tables, WholeGlobeKeepsItsFirstColumnLongitude) {
+  ASSERT_EQ(make("geoglob.01", table_text("geoglob.01", -90, 90, -180, 180, 90, 90, "geo_euref89",
+                                           [](double b, double l) { return b + l; })), 0);
+  ASSERT_EQ(geoid_i("geoglob.01", GEOID, &set_, nullptr), 2);
+  const tab_lab& t = set_.tables[0];
+  EXPECT_EQ(t.global, 0);  // the manager entry's flag replaces the derived one
+  EXPECT_NEAR(t.L_ext, 2 * std::numbers::pi, 1e-12);
+  EXPECT_NEAR(t.L_min, std::numbers::pi, 1e-12);
+  geo_lab p = label("geo_euref89");
+  double v = 0;
+  // Node (lat 0, lon 90) holds 90; lon -90 (= 270) holds -90; lon -0.5 lies between 0 and 90? no:
+  // between -90 and 0, so it is looked up at 359.5.
+  for (auto [lon, want] : {std::pair{90.0, 90.0}, {-90.0, -90.0}, {270.0, -90.0}, {-45.0, -45.0}, {0.0, 0.0}}) {
+    ASSERT_EQ(grid_val(&p, &set_, 0.0, lon * kDeg, &v, nullptr), 0) << lon;
+    EXPECT_NEAR(v, want, 1e-4) << lon;
+  }
+  geoid_c(&set_, 0, nullptr);
+}
+
+TEST_F(Tables, BilinearValuesAtNodesCentresAndEdges) {
+  make_geo4x4();
+  char report[GK_STATUS_LNG] = "";
+  ASSERT_EQ(geoid_i("geo4x4.01", GEOID, &set_, report), 2) << report;
+  geo_lab p = label("geo_wgs84");  // datums 1 and 4 are accepted together
+  struct Case {
+    double B, L;
+  } cases[] = {{57, 8},      {54, 11},    {55, 9},     {56.5, 9.5},  {55.5, 10.5}, {54, 9.25},
+               {57, 10.75},  {55.3, 8},   {55.3, 11},  {54.0, 8.0},  {56.9999, 10.9999}};
+  for (const auto& c : cases) {
+    double v = 0;
+    ASSERT_EQ(grid_val(&p, &set_, c.B * kDeg, c.L * kDeg, &v, report), 0) << c.B << " " << c.L << report;
+    EXPECT_NEAR(v, lin(c.B, c.L), 2e-6) << c.B << " " << c.L;  // float32 storage of ~40 m values
+  }
+  double v = 0;
+  // Two tables (the named one and the standard list) and neither covers the point.
+  EXPECT_EQ(grid_val(&p, &set_, 53.9 * kDeg, 9 * kDeg, &v, report), ST_TABLE_NONE);
+  EXPECT_EQ(v, 9999.9);
+  EXPECT_NE(std::string(report).find("grid_val(geoid)"), std::string::npos) << report;
+  // A projected point never selects a geographic table.
+  geo_lab u = label("utm32_euref89");
+  EXPECT_EQ(grid_val(&u, &set_, 6100000, 500000, &v, report), ST_TABLE_NONE);
+  // Another datum is refused.
+  geo_lab ed = label("geo_ed50");
+  EXPECT_EQ(grid_val(&ed, &set_, 55 * kDeg, 9 * kDeg, &v, report), ST_TABLE_LABEL);
+  geoid_c(&set_, 0, nullptr);
+}
+
+TEST_F(Tables, DoubleIntegerAndProjectedTables) {
+  auto curved = [](double b, double l) { return 1.0 + b * l / 100.0; };
+  ASSERT_EQ(make("geodbl.01", table_text("geodbl.01", 54, 57, 8, 11, 1, 1, "geo_euref89", curved)), 0);
+  ASSERT_EQ(make("geoint.01", table_text("geoint.01", 54, 57, 8, 11, 1, 1, "geo_euref89", lin)), 0);
+  ASSERT_EQ(make("prj4x4.01", table_text("prj4x4.01", 6000000, 6003000, 500000, 503000, 1000, 1000, "utm32_euref89",
+                                          [](double n, double e) { return (n - 6000000) / 1000 + 2 * (e - 500000) / 1000; })),
+            0);
+  geo_lab p = label("geo_euref89");
+  double v = 0;
+  ASSERT_EQ(geoid_i("geodbl.01", GEOID, &set_, nullptr), 2);
+  // Cell centre: the mean of the four corners (bilinear of b*l is exact, too).
+  ASSERT_EQ(grid_val(&p, &set_, 55.5 * kDeg, 9.5 * kDeg, &v, nullptr), 0);
+  EXPECT_NEAR(v, curved(55.5, 9.5), 1e-12);
+  ASSERT_EQ(geoid_i("geoint.01", GEOID, &set_, nullptr), 2);
+  ASSERT_EQ(grid_val(&p, &set_, 55.25 * kDeg, 9.75 * kDeg, &v, nullptr), 0);
+  EXPECT_NEAR(v, lin(55.25, 9.75), 2e-6);  // micrometre integers
+  geoid_c(&set_, 0, nullptr);
+
+  ASSERT_EQ(geoid_i("prj4x4.01", DTMTAB, &set_, nullptr), 1);
+  EXPECT_EQ(set_.tables[0].projection, 32);
+  geo_lab u = label("utm32_euref89");
+  ASSERT_EQ(grid_val(&u, &set_, 6001500, 502250, &v, nullptr), 0);
+  EXPECT_NEAR(v, 1.5 + 4.5, 1e-5);
+  ASSERT_EQ(grid_val(&u, &set_, 6000000, 503000, &v, nullptr), 0);  // south-east corner
+  EXPECT_NEAR(v, 6.0, 1e-5);
+  EXPECT_EQ(grid_val(&p, &set_, 55 * kDeg, 9 * kDeg, &v, nullptr), ST_TABLE_AREA);
+  geoid_c(&set_, 0, nullptr);
+}
+
+TEST_F(Tables, HoleGivesNoValueAndIsCounted) {
+  ASSERT_EQ(make("geohole.01", table_text("geohole.01", 54, 57, 8, 11, 1, 1, "geo_euref89",
+                                           [](double b, double l) { return b == 56 && l == 9 ? 9999.99 : 1.0; })),
+            0);
+  ASSERT_EQ(geoid_i("geohole.01", GEOID, &set_, nullptr), 2);
+  geo_lab p = label("geo_euref89");
+  double v = 0;
+  EXPECT_EQ(grid_val(&p, &set_, 55.5 * kDeg, 9.5 * kDeg, &v, nullptr), 0);
+  EXPECT_EQ(v, 9999.9);
+  EXPECT_EQ(set_.holes, 1);
+  EXPECT_EQ(grid_val(&p, &set_, 54.5 * kDeg, 10.5 * kDeg, &v, nullptr), 0);
+  EXPECT_NEAR(v, 1.0, 1e-9);
+  geoid_c(&set_, 0, nullptr);
+}
+
+TEST_F(Tables, BlockCacheStatisticsAfterAKnownPattern) {
+  make_geo4x4();
+  ASSERT_EQ(geoid_i("geo4x4.01", GEOID, &set_, nullptr), 2);
+  geo_lab p = label("geo_euref89");
+  double v = 0;
+  for (int k = 0; k < 100; ++k) ASSERT_EQ(grid_val(&p, &set_, 55.5 * kDeg, 9.5 * kDeg, &v, nullptr), 0);
+  FILE* out = std::fopen(path("stats.txt").c_str(), "w");
+  geoid_c(&set_, 2, out);
+  std::fclose(out);
+  const std::string text = read("stats.txt");
+  EXPECT_NE(text.find("\n   In pages             398"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n   Loaded                 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n   Pages                  8"), std::string::npos) << text;
+  EXPECT_NE(text.find("geo4x4.01"), std::string::npos);
+  EXPECT_NE(text.find("     100"), std::string::npos) << text;
+}
+
+TEST_F(Tables, StandardListOpensThroughTheManager) {
+  make_geo4x4();
+  char report[GK_STATUS_LNG] = "";
+  ASSERT_EQ(geoid_i("STD", GEOID, &set_, report), 1) << report;
+  EXPECT_STREQ(set_.tables[0].mlb, "geo4x4.01");
+  geo_lab p = label("geo_euref89");
+  double v = 0;
+  ASSERT_EQ(grid_val(&p, &set_, 55 * kDeg, 9 * kDeg, &v, nullptr), 0);
+  // A single table that does not cover the point names itself.
+  EXPECT_EQ(grid_val(&p, &set_, 53.9 * kDeg, 9 * kDeg, &v, report), ST_TABLE_AREA);
+  EXPECT_NE(std::string(report).find("grid_val(geo4x4.01)"), std::string::npos) << report;
+  geoid_c(&set_, 0, nullptr);
+  // A closed set opens the standard list itself.
+  ASSERT_EQ(grid_val(&p, &set_, 55 * kDeg, 9 * kDeg, &v, nullptr), 0);
+  EXPECT_NEAR(v, lin(55, 9), 2e-6);
+  geoid_c(&set_, 0, nullptr);
+  EXPECT_EQ(geoid_i("nosuch.01", GEOID, &set_, report), ST_TABLE_NAME);
+  EXPECT_EQ(geoid_i("OTHER", GEOID, &set_, report), ST_MANAGER_REGION);
+  EXPECT_EQ(set_.tab_init, 0);
+}
+
+TEST_F(Tables, TextBinaryTextRoundTripIsByteIdentical) {
+  make_geo4x4();
+  const std::string t1 = as_text("geo4x4.01");
+  ASSERT_EQ(make("geo4x4.01", t1, 1), 0);
+  const std::string bin1 = read("geo4x4.01");
+  const std::string t2 = as_text("geo4x4.01");
+  EXPECT_EQ(t1, t2);
+  ASSERT_EQ(make("geo4x4.01", t2, 1), 0);
+  EXPECT_EQ(read("geo4x4.01"), bin1);
+  EXPECT_NE(t1.find("\n # geo4x4.01 \n"), std::string::npos) << t1;
+}
+
+TEST_F(Tables, TwentyColumnsArePaddedToThirtyTwo) {
+  ASSERT_EQ(make("geo20.01", table_text("geo20.01", 54, 55, 0, 19, 1, 1, "geo_euref89", lin)), 0);
+  EXPECT_EQ(read("geo20.01").size(), 64u + 2 * 32 * 4);
+  const std::string bin = read("geo20.01");
+  float pad;
+  std::memcpy(&pad, bin.data() + 64 + 20 * 4, 4);
+  EXPECT_FLOAT_EQ(pad, 9999.99f);
+  char report[GK_STATUS_LNG] = "";
+  EXPECT_EQ(tab_adm_f("geo20.01", 'z', 0, 0, "./", nullptr, nullptr, report), 0) << report;
+  const std::string z = read("geo20.01");
+  ASSERT_EQ(z.size(), bin.size());
+  std::memcpy(&pad, z.data() + 64 + 3 * 4, 4);
+  EXPECT_FLOAT_EQ(pad, 9999.99f);
+  EXPECT_EQ(tab_adm_f("geo20.01", 'd', 0, 0, "./", nullptr, nullptr, report), 0) << report;
+  EXPECT_EQ(tab_adm_f("geo20.01", 'q', 0, 0, "./", nullptr, nullptr, report), -1);
+  EXPECT_STREQ(report, "\n*** tab_adm_f: i/o undefined;");
+}
+
+TEST_F(Tables, BadFilesGiveTheirStatusAndNeverReadOutside) {
+  make_geo4x4();
+  const std::string good = read("geo4x4.01");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int want;
+  };
+  auto with_i32 = [&](std::size_t at, int v) {
+    std::string s = good;
+    std::memcpy(s.data() + at, &v, 4);
+    return s;
+  };
+  auto with_f64 = [&](std::size_t at, double v) {
+    std::string s = good;
+    std::memcpy(s.data() + at, &v, 8);
+    return s;
+  };
+  Case cases[] = {
+      {"empty", "", -1},
+      {"mark only", good.substr(0, 4), -2},
+      {"truncated head", good.substr(0, 40), -2},
+      {"not a table", with_i32(0, 778), -2},
+      {"projected geoid", with_i32(56, 32), 0},
+      {"short file", good.substr(0, good.size() - 1), -3},
+      {"long file", good + "x", -3},
+      {"zero step", with_f64(36, 0.0), -2},
+      {"negative step", with_f64(44, -1.0), -2},
+      {"tiny step", with_f64(36, 1e-300), -3},
+      {"NaN limit", with_f64(4, std::nan("")), -2},
+      {"huge extent", with_f64(12, 1e11), -3},
+      {"wrong kind", with_i32(0, 776), -2},
+  };
+  for (const auto& c : cases) {
+    write("geo4x4.01", c.bytes);
+    geo_lab g;
+    const int r = conv_tab("geo4x4.01", nullptr, &g, "");
+    EXPECT_EQ(r, c.want) << c.what;
+    if (r > 0) std::fclose(g.u_t_lab.fd);
+  }
+  geo_lab g;
+  EXPECT_EQ(conv_tab(std::string(40, 'a').c_str(), nullptr, &g, ""), -1);
+}
+
+TEST_F(Tables, ListingAndChecksum) {
+  make_geo4x4();
+  geo_lab g;
+  ASSERT_EQ(conv_tab("geo4x4.01", nullptr, &g, ""), GEOID);
+  FILE* out = std::fopen(path("list.txt").c_str(), "w");
+  EXPECT_EQ(conv_tab("OUTPUT", nullptr, &g, out), GEOID);
+  g.u_t_lab.dB *= 2;
+  EXPECT_EQ(conv_tab("OUTPUT", nullptr, &g, out), 0);
+  std::fclose(out);
+  std::fclose(g.u_t_lab.fd);
+  const std::string text = read("list.txt");
+  for (const char* want : {"\n DESCRIPTION: test geoid 4 x 4", "\n\n  Standard Table\n", "\n  n_max              4",
+                           "     rec_p_bl          16", "has sum fault;"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+}  // namespace
