@@ -695,6 +695,15 @@ GK_API double sand_afst(const char* name, double dist, double E);
 /* True area of a grid polygon {n, N1, E1, ..., Nn, En} in those grids; -1 for another name. */
 GK_API double sand_areal(const char* name, const double* poly);
 
+/* ptg with the point scale factor and the meridian convergence (radians, positive east of the
+ * central meridian in the north) in sc_cv[0], sc_cv[1], for the transverse Mercator, Mercator,
+ * Lambert and polar stereographic; taken in the plane-to-geographic step, so written for
+ * direction > 0 and, through the control, for -10..-1. coef: four doubles the caller keeps
+ * for the life of the process (filled when a transverse Mercator label of a new ellipsoid
+ * number comes). Statuses and reports as ptg, under the names "ptg_d(...)". */
+GK_API int ptg_d(const geo_lab* lab, int direct, double N, double E, double* Nout, double* Eout,
+                 const char* usertxt, FILE* tr_error, double* sc_cv, double* coef);
+
 /* ======================================================================================
  * Polynomials and point-in-polygon
  * ====================================================================================== */

@@ -61,7 +61,7 @@ TEST(Inpoly, ConcaveArrowhead) {
       {6, 2.5, 0, "on the slanted edge (2,5)-(10,0)"},
       {6, 7.5, 0, "on the slanted edge (10,10)-(2,5)"},
       {6, 7.5 * (1 + 1e-13), 0, "within tolerance of the edge (10,10)-(2,5)"},
-      {6, 7.6, -1, "just inside the notch"},
+      {6, 7.4, -1, "just inside the notch"},
   };
   for (const auto& c : cases) EXPECT_EQ(at(p, c.B, c.L), c.want) << c.what;
 }
