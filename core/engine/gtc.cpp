@@ -4,44 +4,81 @@
 // correction of the latitude, tan phi = (Z + e^2 N sin phi) / p. The closed form alone is off
 // by up to 1.6 um near the surface; the correction contracts the error by about e^2, which
 // leaves only rounding (about 1e-8 m) from -10 km to beyond geostationary heights, still
-// without a loop. Near the centre of the earth (inside a few thousand km) neither form holds
-// and the control computation reports it.
+// without a loop. The control of a forward conversion uses the closed form alone, whose error
+// is a tenth of the tolerance. Near the centre of the earth (inside a few thousand km) neither
+// form holds and the control computation reports it.
+//
+// Every formula works on the two legs of an angle's tangent rather than on the angle: square
+// roots and divisions, chained one after the other, are what a point waits for, and the legs
+// spare all trigonometric calls but the ones that produce the output angles.
 #include <cmath>
 
+#include "engine/angle.hpp"
 #include "geokern.h"
 
 namespace {
 
 // 5e-7 arc-seconds in radians; times a it is the control tolerance (about 15 um).
 constexpr double kControlArc = 5e-7 / 206264.80624709636;
+constexpr double kHalfPi = 1.5707963267948966;
 
-void geo_to_cart(double a, double e2, double phi, double lam, double h, double& X, double& Y,
-                 double& Z) {
-  const double sp = std::sin(phi);
-  const double cp = std::cos(phi);
-  const double n = a / std::sqrt(1.0 - e2 * sp * sp);
+struct Ellipsoid {
+  double a, e2;
+};
+
+// Cartesian coordinates from the sines and cosines of latitude and longitude.
+void geo_to_cart(const Ellipsoid& el, double sp, double cp, double sl, double cl, double h,
+                 double& X, double& Y, double& Z) {
+  const double n = el.a / std::sqrt(1.0 - el.e2 * sp * sp);
   const double nh = n + h;
-  X = nh * cp * std::cos(lam);
-  Y = nh * cp * std::sin(lam);
-  Z = (nh - e2 * n) * sp;
+  X = nh * cp * cl;
+  Y = nh * cp * sl;
+  Z = (nh - el.e2 * n) * sp;
 }
 
-void cart_to_geo(double a, double e2, double X, double Y, double Z, double& phi, double& lam,
-                 double& h) {
-  const double p = std::sqrt(X * X + Y * Y);
-  const double r = std::sqrt(p * p + Z * Z);
+// A cartesian point with a latitude given by the legs of its tangent, tan phi = zl / pl.
+struct Geodetic {
+  double p, p2, Z;  // distance from the axis (and its square), Z
+  double zl, pl;    // legs of the latitude
+  double inv_rl;    // 1 / sqrt(zl^2 + pl^2)
+  double h;
+};
+
+// Bowring's closed form, tan u = Z (b/a + a e^2 / r) / p and
+// tan phi = (Z + (a e^2 / (b/a)) sin^3 u) / (p - a e^2 cos^3 u), both multiplied through by
+// their denominators (r, then ru^3).
+Geodetic bowring(const Ellipsoid& el, double X, double Y, double Z) {
+  const double a = el.a, e2 = el.e2;
   const double b_a = std::sqrt(1.0 - e2);
-  const double u = std::atan2(Z * (b_a + a * e2 / r), p);
-  const double su = std::sin(u);
-  const double cu = std::cos(u);
-  double f = std::atan2(Z + (a * e2 / b_a) * su * su * su, p - a * e2 * cu * cu * cu);
-  double sf = std::sin(f);
-  f = std::atan2(Z + e2 * a / std::sqrt(1.0 - e2 * sf * sf) * sf, p);
-  sf = std::sin(f);
-  phi = f;
-  h = p * std::cos(f) + Z * sf - a * std::sqrt(1.0 - e2 * sf * sf);
-  lam = v_red(std::atan2(Y, X));
+  Geodetic g;
+  g.Z = Z;
+  g.p2 = X * X + Y * Y;
+  g.p = std::sqrt(g.p2);
+  const double r = std::sqrt(g.p2 + Z * Z);
+  const double zu = Z * (b_a * r + a * e2);
+  const double pu = g.p * r;
+  const double ru2 = zu * zu + pu * pu;
+  const double ru3 = ru2 * std::sqrt(ru2);
+  g.zl = Z * ru3 + (a * e2 / b_a) * zu * zu * zu;
+  g.pl = g.p * ru3 - a * e2 * pu * pu * pu;
+  return g;
 }
+
+// The correction tan phi = (Z + e^2 N(phi0) sin phi0) / p, where
+// N sin phi0 = a zl / sqrt((1 - e^2) zl^2 + pl^2) does not depend on the legs' scale.
+void correct(const Ellipsoid& el, Geodetic& g) {
+  g.zl = g.Z + el.e2 * el.a * g.zl / std::sqrt((1.0 - el.e2) * g.zl * g.zl + g.pl * g.pl);
+  g.pl = g.p;
+}
+
+// h = p cos phi + Z sin phi - a sqrt(1 - e^2 sin^2 phi), over the common sqrt(zl^2 + pl^2).
+void height(const Ellipsoid& el, Geodetic& g) {
+  const double z2 = g.zl * g.zl, p2 = g.pl * g.pl;
+  g.inv_rl = 1.0 / std::sqrt(z2 + p2);
+  g.h = (g.p * g.pl + g.Z * g.zl - el.a * std::sqrt(p2 + (1.0 - el.e2) * z2)) * g.inv_rl;
+}
+
+double longitude(double X, double Y) { return gk::reduce_angle(std::atan2(Y, X)); }
 
 }  // namespace
 
@@ -52,37 +89,59 @@ extern "C" GK_API int gtc(const geo_lab* lab, int direct, double N, double E, do
   if (lab == nullptr || lab->u_hdr.lab_type != CRD_LAB || direct == 0)
     return t_status(tr_error, usertxt, "gtc", ST_PROGRAM_FAULT, unit, "m ", N, E, H);
 
-  const double a = lab->u_c_lab.a;
   const double f = lab->u_c_lab.f;
-  const double e2 = f * (2.0 - f);
+  const Ellipsoid el{lab->u_c_lab.a, f * (2.0 - f)};
+  const double tol = el.a * kControlArc;
+  // Comparisons are written so that a NaN difference counts as a miss.
+  auto within = [tol](double d1, double d2, double d3) {
+    return std::fabs(d1) < tol && std::fabs(d2) < tol && std::fabs(d3) < tol;
+  };
   double d1, d2, d3;  // control minus input
+
   if (direct > 0) {
-    E = v_red(E);
+    E = gk::reduce_angle(E);
+    const double sp = std::sin(N), cp = std::cos(N);
+    const double sl = std::sin(E), cl = std::cos(E);
     double X, Y, Z;
-    geo_to_cart(a, e2, N, E, H, X, Y, Z);
+    geo_to_cart(el, sp, cp, sl, cl, H, X, Y, Z);
     *Nout = X;
     *Eout = Y;
     *Hout = Z;
-    double phi, lam, h;
-    cart_to_geo(a, e2, X, Y, Z, phi, lam, h);
-    d1 = a * (phi - N);
-    d2 = a * std::cos(N) * v_red(lam - E);
-    d3 = h - H;
+
+    Geodetic g = bowring(el, X, Y, Z);
+    height(el, g);
+    d3 = g.h - H;
+    // For a proper latitude whose control lies within a quarter turn, the sines of the latitude
+    // and longitude differences stand in for the differences (they agree to 1e-24 relative at
+    // the tolerance), scaled by the positive 1/rl and 1/p; anything else takes the arc tangents.
+    if (std::fabs(N) <= kHalfPi) {
+      const double sdf = (g.zl * cp - g.pl * sp) * g.inv_rl;
+      const double cdf = g.pl * cp + g.zl * sp;
+      const double sdl_p = Y * cl - X * sl, cdl_p = X * cl + Y * sl;
+      if (cdf > 0.0 && cdl_p > 0.0 && within(el.a * sdf, 0.0, d3) &&
+          std::fabs(el.a * cp * sdl_p) < tol * g.p)
+        return ST_OK;
+    }
+    d1 = el.a * (std::atan2(g.zl, g.pl) - N);
+    d2 = el.a * cp * gk::reduce_angle(longitude(X, Y) - E);
   } else {
-    double phi, lam, h;
-    cart_to_geo(a, e2, N, E, H, phi, lam, h);
-    *Nout = phi;
-    *Eout = lam;
-    *Hout = h;
-    double X, Y, Z;
-    geo_to_cart(a, e2, phi, lam, h, X, Y, Z);
-    d1 = X - N;
-    d2 = Y - E;
-    d3 = Z - H;
+    Geodetic g = bowring(el, N, E, H);
+    correct(el, g);
+    height(el, g);
+    *Nout = std::atan2(g.zl, g.pl);
+    *Eout = longitude(N, E);
+    *Hout = g.h;
+
+    // The opposite conversion from the result's sine and cosine: cos phi cos lambda is
+    // (p / rl)(X / p) = X / rl, which holds on the axis too.
+    const double sf = g.zl * g.inv_rl;
+    const double n = el.a / std::sqrt(1.0 - el.e2 * sf * sf);
+    const double nh = n + g.h;
+    d1 = nh * N * g.inv_rl - N;
+    d2 = nh * E * g.inv_rl - E;
+    d3 = (nh - el.e2 * n) * sf - H;
   }
 
-  // Written so that a NaN difference counts as a miss.
-  const double tol = a * kControlArc;
-  if (std::fabs(d1) < tol && std::fabs(d2) < tol && std::fabs(d3) < tol) return ST_OK;
+  if (within(d1, d2, d3)) return ST_OK;
   return t_status(tr_error, usertxt, "gtc", ST_TOLERANCE, unit, "m ", N, E, H, d1, d2, d3);
 }
