@@ -566,7 +566,10 @@ typedef struct lab_def lab_def;
  *   "output" / "OUTPUT" / "SURVEY"   further = output stream (FILE*)
  *   "&..." "?..." "*..."             further = text buffer (char*, at least 128 bytes)
  * Returns the lab_type (>0), 63 at the stop label or end of stream, 0 on an input error,
- * -1 when text is neither a label nor a file holding one; listings 0 at their end. */
+ * -1 when text is neither a label nor a file holding one; listings 0 at their end.
+ * The text alone selects the operation and so the type further must have: a caller that
+ * passes a label text from outside input must refuse the five words above and a leading
+ * '&', '?' or '*' itself. (A listing whose further is text itself writes nothing.) */
 GK_API int conv_lab(const char* text, geo_lab* lab, const void* further);
 
 /* Height label reader (kind 2); see the kind-reader contract above. 2 or 0. */

@@ -167,6 +167,10 @@ TEST_F(ConvLab, SeparatorListing) {
   EXPECT_EQ(conv_lab("&D", &lab, buf), 9);
   EXPECT_STREQ(buf, "Std middelfejl for obs.");
   EXPECT_EQ(conv_lab("&X", &lab, buf), -1);
+  // The text itself as `further` means "none": the listing answers but writes nothing.
+  char text[] = "*utm32";
+  EXPECT_EQ(conv_lab(text, &lab, text), 1);
+  EXPECT_STREQ(text, "*utm32");
 }
 
 TEST_F(ConvLab, ListingOfOneLabelMatchesAsTheParser) {
@@ -334,7 +338,9 @@ TEST_F(ConvLab, StreamLabelsNeverOpenFiles) {
   char main[MLBLNG] = "", dtm[MLBLNG] = "";
   const char* h = nullptr;
   get_mlb(target.c_str(), &region, main, &sep, dtm, &h);
-  EXPECT_EQ(out, std::string("\n*** conv_lab: ") + main + " not a label;");
+  const std::string want = std::string("\n*** conv_lab: ") + main + " not a label;";
+  ASSERT_GE(out.size(), want.size());
+  EXPECT_EQ(out.substr(out.size() - want.size()), want) << out;
   EXPECT_EQ(lab.u_hdr.lab_type, 0);
   // The same with a '#' label naming a file in the working directory.
   const std::string local = "gk_conv_lab_local.lab";
@@ -346,7 +352,11 @@ TEST_F(ConvLab, StreamLabelsNeverOpenFiles) {
   EXPECT_EQ(conv_lab("input", &lab, t.f), -1);
   std::fflush(stdout);
   out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "\n*** conv_lab: gk not a label;");
+  // (The table reader may report on the word first; the label file itself is never read.)
+  const std::string tail = "\n*** conv_lab: gk not a label;";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+  EXPECT_EQ(lab.u_hdr.lab_type, 0);
 }
 
 TEST_F(ConvLab, OverlongStreamWordsAreRefused) {
