@@ -33,5 +33,13 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	./fuzz/run_all.sh build-fuzz
 
+# Regenerates the bundled EGM96 geoid table data/egm96g.01 from proj-data's egm96_15.gtx.
+EGM96_GTX ?= /usr/share/proj/egm96_15.gtx
+data:
+	[ -f $(EGM96_GTX) ] || apt-get install -y proj-data
+	cmake -S . -B $(BUILD) -DGEOKERN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target gtx2tab
+	cd data && ../$(BUILD)/bin/gtx2tab $(EGM96_GTX) egm96g.01 geo_wgs84
+
 clean:
 	rm -rf build build-asan build-bench build-fuzz
