@@ -3,11 +3,10 @@
 #include "driver/gd_plan.hpp"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace gk::driver {
 namespace {
-
-constexpr int16_t kRegionDK = ('D' << 8) | 'K';
 
 // The bridge labels of the regional families, parsed once per process. A failed parse is
 // tried again at the next planning (the definition files may have become reachable).
@@ -46,13 +45,13 @@ int mlb_len(const geo_lab* l) { return static_cast<int>(strnlen(l->u_c_lab.mlb, 
 // Plans one leg from the input label towards target; output is the caller's output label
 // (the Greenland bridge depends on it). Returns 0 or a status; bridges_ok turns false when a
 // bridge label the leg needs cannot be parsed.
-int plan_leg(Leg& leg, int ix, const geo_lab* in, const geo_lab* target, const geo_lab* output,
-             bool& bridges_ok, const char* usertxt, FILE* tr_error) {
+int plan_leg(Leg& leg, int ix, const geo_lab* in, const geo_lab* target, const geo_lab* leg_in,
+             const geo_lab* output, bool& bridges_ok, const char* usertxt, FILE* tr_error) {
   const crd_lab& ci = C(in);
   const crd_lab& ct = C(target);
   leg = Leg{};
   leg.on = true;
-  leg.in = target;
+  leg.in = leg_in;
   leg.target = target;
   leg.step_in = in;
   leg.reg_in = in;
@@ -200,8 +199,66 @@ int plan_leg(Leg& leg, int ix, const geo_lab* in, const geo_lab* target, const g
     bridges_ok = false;
     return 0;
   }
-  if (ix >= 2 && ci.ch_sum == ct.ch_sum) leg.first = leg.last = 9;
+  leg.W = W;
+  // Leg 1 is derived from leg 0's own steps, so leg 0's no-op comes later.
+  if (ix != 0 && ci.ch_sum == ct.ch_sum) leg.first = leg.last = 9;
   return 0;
+}
+
+// Height category of a label (by its height datum when it has a usable one).
+int category(const crd_lab& c) {
+  if (height_char(c) != 'H' || c.h_cstm != 33 || c.h_mode != 0) return 1;
+  switch (c.h_dtm) {
+    case 202:
+    case 208:
+      return 1;
+    case 203:
+    case 204:
+    case 206:
+    case 209:
+      return 2;
+    case 210:
+      return 3;
+    case 205:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Height-datum transformation type by output category (rows) and input category; -9 illegal.
+constexpr int kHeightType[5][5] = {{0, 0, -9, -9, -9},
+                                   {0, 0, -1, -3, -2},
+                                   {-9, 1, 0, -9, -9},
+                                   {-9, 3, -9, 0, -9},
+                                   {-9, 2, -9, -9, 0}};
+
+// The table systems of the plan and the driver's own height-difference set.
+geo_lab rec_b0{}, rec_b1{}, rec_dh{}, rec_dhs{};
+geoid_set dh_set{};
+
+bool parse(const char* text, geo_lab& lab) { return conv_lab(text, &lab, "") == 1; }
+
+// A table's system with the System 1934 zones read as the one "s34" system the regional
+// function knows.
+const geo_lab* s34_variant(const geo_lab& sys, geo_lab& variant) {
+  if (sys.u_c_lab.datum != 128 && sys.u_c_lab.datum != 129) return &sys;
+  variant = sys;
+  std::memcpy(variant.u_c_lab.mlb, "s34", 4);
+  return &variant;
+}
+
+// Geoid system: the region's own, "geoEgr96" in Greenland, "geoEeuref89" without a region.
+void geoid_system(char (&name)[MLBLNG], int16_t in_region, int16_t out_region, bool estonian) {
+  constexpr int16_t kGR = ('G' << 8) | 'R';
+  std::snprintf(name, sizeof name, "geoEeuref89");
+  if (in_region == kGR || out_region == kGR) {
+    std::snprintf(name, sizeof name, "geoEgr96");
+  } else if (!estonian && in_region != 0) {
+    char prefix[4] = "", rname[20] = "";
+    if (conv_rgn(in_region, prefix, rname) >= 0 && prefix[0] != '\0')
+      std::snprintf(name, sizeof name, "%-2s_%s", prefix, "geoEeuref89");
+  }
 }
 
 }  // namespace
@@ -218,7 +275,10 @@ int make_plan(Plan& plan, const geo_lab* in, const geo_lab* out, int8_t request,
   plan.in = in;
   plan.out = out;
   plan.request = request;
+  plan.dh_set = &dh_set;
   if (set != nullptr && set->tab_init != 0 && set->tab_init != 1) set->tab_init = 0;
+  plan.table_mode = set != nullptr && set->tab_init == 1 && set->tab_count > 0 &&
+                    set->tables[0].lab_type != GEOID;
 
   if (bad_label(in))
     return t_status(tr_error, usertxt, "gd_trans(unintelligible input label)", ST_ILLEGAL, "non",
@@ -230,13 +290,122 @@ int make_plan(Plan& plan, const geo_lab* in, const geo_lab* out, int8_t request,
       (!plan.table_mode && C(out).imit == 0 && C(out).cstm > 7))
     return t_status(tr_error, usertxt, "gd_trans(ill. regular system)", ST_ILLEGAL, "non", "",
                     0.0, 0.0);
+  if (plan.table_mode) out = in;  // only leg 0 is planned
+  const crd_lab& ci = C(in);
+  const crd_lab& co = C(out);
 
-  plan.in_hch = height_char(C(in));
-  plan.out_hch = height_char(C(out));
+  // Regions: Estonia has its own geoid systems; otherwise a label without region takes the
+  // other's.
+  char ee[4] = "EE", ee_name[64] = "";
+  const int16_t kEE = conv_rgn(-1, ee, ee_name);
+  int16_t in_region = ci.region, out_region = co.region;
+  plan.estonian = in_region == kEE || out_region == kEE;
+  if (!plan.estonian) {
+    if (in_region == 0) in_region = out_region;
+    if (out_region == 0) out_region = in_region;
+  }
 
-  bool bridges_ok = true;
-  int st = plan_leg(plan.legs[3], 3, in, out, out, bridges_ok, usertxt, tr_error);
-  if (st != 0) return st;
+  plan.in_hch = height_char(ci);
+  plan.out_hch = height_char(co);
+  char errtxt[GK_STATUS_LNG] = "";
+  bool usable = true;
+
+  // Legs 0 and 1: into the geoid systems, or in table-value mode into the table's system.
+  if (request != -1) {
+    const geo_lab* leg0_in = nullptr;
+    if (plan.table_mode) {
+      std::memcpy(plan.table_clab, set->tables[0].c_lab, MLBLNG - 1);
+      plan.table_clab[MLBLNG - 1] = '\0';
+      usable = parse(plan.table_clab, rec_b0);
+      leg0_in = s34_variant(rec_b0, rec_b1);
+    } else {
+      char name[MLBLNG];
+      geoid_system(name, in_region, out_region, plan.estonian);
+      const bool ee_first = ci.datum == 51 || co.datum == 51 || plan.estonian;
+      usable = parse(ee_first ? "EE_geoEeuref89" : name, rec_b0) &&
+               parse(ee_first ? name : "EE_geoEeuref89", rec_b1);
+      leg0_in = &rec_b0;
+      plan.b1 = &rec_b1;
+    }
+    plan.b0 = &rec_b0;
+    if (!usable)
+      return t_status(tr_error, usertxt, "gd_trans(unintelligible labels)", ST_PROGRAM_FAULT,
+                      "non", "", 0.0, 0.0);
+    Leg& l0 = plan.legs[0];
+    int st = plan_leg(l0, 0, in, &rec_b0, leg0_in, out, usable, usertxt, tr_error);
+    if (st != 0) return st;
+    if (!plan.table_mode && usable) {
+      // Leg 1 runs as leg 0 towards the other geoid system, with its own steps.
+      Leg& l1 = plan.legs[1];
+      l1 = l0;
+      for (const geo_lab** p : {&l1.in, &l1.target, &l1.step_in, &l1.reg_in})
+        if (*p == &rec_b0) *p = &rec_b1;
+      const int first0 = l0.first;
+      if (l0.W == 0 || l0.W == 2) {
+        l1.last = ci.datum != C(&rec_b1).datum ? 5 : 2;
+        if (l1.first > l1.last + 1) {
+          l1.first = (l0.W == 2 ? 7 : 9) - l1.first;
+          l1.last = 7 - l1.last;
+        }
+      } else if (first0 > 6) {
+        l1.last = 2;
+        l1.first = 9 - first0;
+      } else {
+        l1.last = 5;
+      }
+      if (ci.ch_sum == C(&rec_b1).ch_sum) l1.first = l1.last = 9;
+    }
+    if (ci.ch_sum == C(&rec_b0).ch_sum) l0.first = l0.last = 9;
+  }
+
+  if (!plan.table_mode) {
+    // Leg 2: into the system of the height-datum difference.
+    plan.htype = kHeightType[category(co)][category(ci)];
+    if (plan.htype == -9)
+      return t_status(tr_error, usertxt, "gd_trans(ill. kote TRF)", ST_ILLEGAL, "non", "", 0.0,
+                      0.0);
+    const geo_lab* leg2_in = nullptr;
+    if (plan.htype == 1 || plan.htype == -1 || plan.htype == 2 || plan.htype == -2) {
+      if (dh_set.tab_init != 1 ||
+          std::strncmp(dh_set.tables[0].mlb, "dhdnndvr.01", MLBLNG) != 0) {
+        if (dh_set.tab_init == 1) geoid_c(&dh_set, 0, nullptr);
+        const int r = geoid_i("dhdnndvr.01", DHTAB, &dh_set, errtxt);
+        if (r < 0) {
+          if (tr_error != nullptr) std::fprintf(tr_error, "%s\n%s\n", errtxt, usertxt ? usertxt : "");
+          return r;
+        }
+      }
+      char clab[MLBLNG];
+      std::memcpy(clab, dh_set.tables[0].c_lab, MLBLNG - 1);
+      clab[MLBLNG - 1] = '\0';
+      if (!parse(clab, rec_dh)) usable = false;
+      leg2_in = s34_variant(rec_dh, rec_dhs);
+    } else if (plan.htype != 0) {
+      // The h_trans label of the input's height datum; a label that cannot be read makes the
+      // look-up fail with the status of h_trans.
+      int16_t rg = 0, sep = 0;
+      char m1[MLBLNG], m2[MLBLNG], mlb[MLBLNG + 1];
+      const char* h_mlb = nullptr;
+      std::memcpy(mlb, ci.mlb, MLBLNG);
+      mlb[MLBLNG] = '\0';
+      get_mlb(mlb, &rg, m1, &sep, m2, &h_mlb);
+      char text[2 * MLBLNG];
+      std::snprintf(text, sizeof text, "DK_geoHeuref89_%s", h_mlb != nullptr ? h_mlb : "");
+      if (!parse(text, rec_dhs)) rec_dhs = geo_lab{};
+      if (!parse("geo_euref89", rec_dh)) usable = false;
+      leg2_in = &rec_dh;
+    }
+    plan.dh = &rec_dh;
+    plan.dhs = &rec_dhs;
+    if (plan.htype != 0 && usable) {
+      const int st = plan_leg(plan.legs[2], 2, in, &rec_dh, leg2_in, out, usable, usertxt, tr_error);
+      if (st != 0) return st;
+    }
+
+    // Leg 3: into the output system.
+    const int st = plan_leg(plan.legs[3], 3, in, out, out, out, usable, usertxt, tr_error);
+    if (st != 0) return st;
+  }
 
   // Heights through the geoid.
   const char ih = plan.in_hch, oh = plan.out_hch;
@@ -248,16 +417,16 @@ int make_plan(Plan& plan, const geo_lab* in, const geo_lab* out, int8_t request,
     plan.height_flag = !plan.table_mode;
   if (request > 0) plan.height_flag = true;
   if (request < 0 || plan.table_mode) plan.height_flag = false;
-  plan.crt_input = plan.height_flag && C(in).cstm == 1;
+  plan.crt_input = plan.height_flag && ci.cstm == 1;
   if (plan.height_flag) plan.out_mode = (plan.legs[3].last == 3 || plan.legs[3].last == 4) ? 2 : 1;
 
-  if (!bridges_ok)
+  if (!usable)
     return t_status(tr_error, usertxt, "gd_trans(unintelligible labels)", ST_PROGRAM_FAULT, "non",
                     "", 0.0, 0.0);
-  if (plan.height_flag)
+  if (plan.height_flag && (set == nullptr || set->tab_init != 1) &&
+      (set == nullptr || geoid_i("STD", GEOID, set, errtxt) < 0))
     return t_status(tr_error, usertxt, "gd_trans(unintelligible labels)", ST_NO_GEOID, "non", "",
                     0.0, 0.0);
-  (void)kRegionDK;
   return 0;
 }
 

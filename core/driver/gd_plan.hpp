@@ -31,6 +31,7 @@ struct Leg {
   const geo_lab* bridge2 = nullptr;  // label of steps 0 and 8
   RegionalFn regional = nullptr;
   int kind = 0;
+  int W = 0;  // 2 x (target national) + (input national)
 };
 
 // Height characters: 'E' ellipsoidal, 'H' and 'N' above the geoid, '_' none.
@@ -47,6 +48,15 @@ struct Plan {
   int out_mode = 0;          // 1 output ellipsoidal height from the chain, 2 from cartesian
   int htype = 0;             // height-datum transformation type
   int8_t request = 0;
+  // Systems of the tables (process-wide records, overwritten by each planning): the geoid
+  // systems (b0 first, b1 for the retry), the height-difference table's system (dh) and its
+  // variant or the h_trans label (dhs).
+  const geo_lab* b0 = nullptr;
+  const geo_lab* b1 = nullptr;
+  const geo_lab* dh = nullptr;
+  const geo_lab* dhs = nullptr;
+  geoid_set* dh_set = nullptr;  // the driver's own set of the height-difference table
+  char table_clab[MLBLNG] = "";  // table-value mode: the set's first table's system
 };
 
 // Level of a coordinate system kind in the chain: 4 cartesian, 3 geographic, 2 projection,

@@ -2,6 +2,7 @@
 // statuses of their steps. Statuses -1 and -2 are warnings with a valid result; anything
 // below ends the chain.
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "driver/gd_plan.hpp"
@@ -28,7 +29,9 @@ Cache cache;
 bool reusable(const geo_lab* in, const geo_lab* out, int8_t request, const geoid_set* set) {
   if (!cache.valid || in != cache.in || set != cache.set) return false;
   if (in->u_c_lab.ch_tsum != cache.in_tsum) return false;
-  if (cache.plan.table_mode) return false;  // settled with the geoid tables
+  if (cache.plan.table_mode)
+    return request != 0 && set != nullptr &&
+           std::strncmp(set->tables[0].c_lab, cache.plan.table_clab, MLBLNG) == 0;
   return request == cache.request && out == cache.out && out->u_c_lab.ch_tsum == cache.out_tsum &&
          (request <= 0 || (set != nullptr && set->tables[0].lab_type == GEOID));
 }
@@ -111,7 +114,9 @@ int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error)
         st = gtc(L.bridge2, +1, w.n, w.e, w.h, &w.n, &w.e, &w.h, usertxt, tr_error);
         break;
       case 9:
-        if (w.out_mode != 0) {
+        // Only the output leg settles the output's height: a side leg that is a no-op (the
+        // input already in the geoid's system) runs before the geoid is known.
+        if (ix == 3 && w.out_mode != 0) {
           w.out_ell = w.gcorr + w.ortho;
           w.out_mode = 0;
         }
@@ -129,7 +134,7 @@ int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error)
 int transform(const geo_lab* in, const geo_lab* out, double N, double E, double H, double* Nout,
               double* Eout, double* Hout, double* ghgt, int8_t request, geoid_set* set,
               const char* usertxt, FILE* tr_error) {
-  if (ghgt != nullptr) *ghgt = 0.0;
+  *ghgt = 0.0;
   // A planning failure leaves the input point in the outputs rather than stale values.
   *Nout = N;
   *Eout = E;
@@ -161,17 +166,114 @@ int transform(const geo_lab* in, const geo_lab* out, double N, double E, double 
   w.crt_input = p.crt_input;
   w.out_mode = p.out_mode;
 
-  int combined = run_leg(p, 3, w, usertxt, tr_error);
-  const int tstat = 0;
-
-  if (combined >= ST_TOLERANCE) {
-    if (w.out_mode == 1) {
-      w.out_ell = w.h;
-    } else if (w.out_mode == 2) {
-      double tn, te;
-      gtc(p.legs[3].target, -1, w.n, w.e, w.h, &tn, &te, &w.out_ell, nullptr, nullptr);
+  char errtxt[GK_STATUS_LNG] = "";
+  const auto report = [&](const char* fmt) {
+    if (tr_error != nullptr) std::fprintf(tr_error, fmt, errtxt, usertxt != nullptr ? usertxt : "");
+  };
+  const bool in_E = p.in_hch == 'E';
+  int combined = 0;
+  int tstat = 0;
+  bool retried = false;
+  int leg = (p.height_flag || p.table_mode) ? 0 : (p.htype != 0 ? 2 : 3);
+  while (leg <= 3 && combined >= ST_TOLERANCE) {
+    const int ls = run_leg(p, leg, w, usertxt, tr_error);
+    if (leg == 0 || leg == 1) {
+      // The geoid (or in table-value mode the table) at the point in the table's system.
+      if (ls < combined) combined = ls;
+      if (combined < ST_TOLERANCE) {
+        *ghgt = 0.0;
+        w.n = N;
+        w.e = E;
+        break;
+      }
+      double g = 0.0;
+      const int r = grid_val(leg == 0 ? p.b0 : p.b1, set, w.n, w.e, &g, errtxt);
+      tstat = r;
+      if (p.legs[leg].first == 5 && w.crt_input) {
+        w.in_ell = w.h;
+        w.crt_input = false;
+      }
+      int next = 4;
+      if (p.table_mode) {
+        if (r == 0) {
+          *ghgt = g;
+        } else {
+          if (r < 0) {
+            s_status(errtxt, "grid_val", ST_TABLE_LABEL, "non", "", w.n, w.e);
+            tstat = ST_TABLE_LABEL;
+          }
+          report("%s\n%s\n");
+          *ghgt = 9999.9;
+        }
+      } else if (r == 0) {
+        const double A = w.in_ell;
+        w.ortho = in_E ? w.h - g : A;
+        w.gcorr = A - w.h + g;
+        w.h = in_E ? h_in : w.gcorr + h_in;
+        next = p.htype != 0 ? 2 : 3;
+      } else if (r > 0 && !retried && p.legs[1].on) {
+        // The point's datum needs the other geoid system: one retry.
+        w.h = h_in;
+        retried = true;
+        next = 1;
+      } else {
+        // Not found, or the other system too answered with the other system.
+        const int fail = r < 0 ? r : s_status(errtxt, "grid_val", ST_TABLE_LABEL, "non", "", w.n, w.e);
+        combined += fail;
+        tstat = 0;
+        report("%s\n%s\n");
+      }
+      w.n = N;
+      w.e = E;
+      leg = next;
+    } else if (leg == 2) {
+      // The height-datum difference; its failure is a table status, not a chain failure.
+      const double base = in_E ? h_in : w.gcorr + h_in;
+      if (ls < ST_TOLERANCE) {
+        w.hdiff = 0.0;
+        w.h = base;
+      } else {
+        int r = 0;
+        double d = 0.0;
+        if (p.htype == 1 || p.htype == -1) {
+          r = grid_val(p.dh, p.dh_set, w.n, w.e, &d, errtxt);
+        } else if (p.htype == 2 || p.htype == -2) {
+          d = 0.038;
+        } else {
+          double t = 0.0;
+          r = h_trans(p.dhs, p.out->u_c_lab.h_dtm, w.n, w.e, &t, errtxt);
+          d = -t;
+        }
+        w.h = base;
+        if (r == 0) {
+          if (d > 9990.0) d = 0.0;
+          w.hdiff = d;
+          if (p.htype < 0) {
+            w.h += d;
+            w.ortho += d;
+          }
+        } else {
+          w.hdiff = 0.0;
+          tstat = r;
+          report("gd_trans\n%s\n%s");
+        }
+      }
+      w.n = N;
+      w.e = E;
+      leg = 3;
+    } else {
+      if (ls < combined) combined = ls;
+      if (combined >= ST_TOLERANCE) {
+        if (w.out_mode == 1) {
+          w.out_ell = w.h;
+        } else if (w.out_mode == 2) {
+          double tn, te;
+          gtc(p.legs[3].target, -1, w.n, w.e, w.h, &tn, &te, &w.out_ell, nullptr, nullptr);
+        }
+        if (request != 0) *ghgt = w.out_ell - w.ortho;
+      }
+      leg = 4;
     }
-    if (request != 0 && ghgt != nullptr) *ghgt = w.out_ell - w.ortho;
   }
 
   double hout;
@@ -208,12 +310,25 @@ GK_API int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double
                     geoid_set* gh_set, const char* usertxt, FILE* tr_error) {
   if (Nout == nullptr || Eout == nullptr || Hout == nullptr)
     return t_status(tr_error, usertxt, "gd_trans(no output)", ST_ILLEGAL, "non", "", N, E);
+  double scratch;
+  if (ghgt == nullptr) ghgt = &scratch;
   try {
     return gk::driver::transform(i_lab, o_lab, N, E, H, Nout, Eout, Hout, ghgt, req_gh, gh_set,
                                  usertxt, tr_error);
   } catch (...) {
     return ST_PROGRAM_FAULT;
   }
+}
+
+GK_API int gd_t_val(const geo_lab* lab, double N, double E, double* val, geoid_set* set,
+                    char* report) {
+  if (set == nullptr || set->tab_init != 1)
+    return s_status(report, "gd_t_val", ST_TABLE_NONE, "non", "", N, E);
+  double n, e, h, scratch;
+  if (val == nullptr) val = &scratch;
+  const int st = gd_trans(lab, lab, N, E, 0.0, &n, &e, &h, val, 1, set, "", nullptr);
+  if (st < 0) return s_status(report, "gd_t_val", st, "m", "m", N, E, 0.0);
+  return st;
 }
 
 }  // extern "C"

@@ -383,6 +383,13 @@ GK_API int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double
                     double* Nout, double* Eout, double* Hout, double* ghgt, int8_t req_gh,
                     struct geoid_set* gh_set, const char* usertxt, FILE* tr_error);
 
+/* Value at N, E (the label's coordinates) of the first table of set: the geoid height referred
+ * to the label's datum for a GEOID set, else the table's value (9999.9 when the point is not
+ * covered, with status -200). The set must be open (-300 with the report "gd_t_val"
+ * otherwise). report: GK_STATUS_LNG bytes or null. */
+GK_API int gd_t_val(const geo_lab* lab, double N, double E, double* val, struct geoid_set* set,
+                    char* report);
+
 /* Height difference between the label's height datum (h_dtm of a CRD_LAB label) and the datum
  * h_dtm at latitude N, longitude E (radians of the label's geographic system), from built-in
  * linear models; the same value for either order of the pair. 0 with *dh in metres, or -5 with
