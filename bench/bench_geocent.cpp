@@ -6,8 +6,10 @@
 // runs the control computation of every step; PROJ's does not.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numbers>
 #include <vector>
 
@@ -38,6 +40,10 @@ struct Points {
     }
   }
 };
+
+// On a shared machine the fastest of the repetitions (--benchmark_repetitions=N) is the
+// figure least disturbed by other work.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 const Points& points() {
   static const Points p;
@@ -106,7 +112,7 @@ void BM_GeoKern_gtc_ctc_gtc(benchmark::State& state) {
   if (worst != 0) state.SkipWithError("a point failed");
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
-BENCHMARK(BM_GeoKern_gtc_ctc_gtc);
+BENCHMARK(BM_GeoKern_gtc_ctc_gtc)->ComputeStatistics("min", fastest);
 
 // The single conversions, for reference.
 void BM_GeoKern_gtc_forward(benchmark::State& state) {
@@ -121,7 +127,7 @@ void BM_GeoKern_gtc_forward(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
-BENCHMARK(BM_GeoKern_gtc_forward);
+BENCHMARK(BM_GeoKern_gtc_forward)->ComputeStatistics("min", fastest);
 
 void BM_GeoKern_gtc_inverse(benchmark::State& state) {
   const Points& p = points();
@@ -137,7 +143,7 @@ void BM_GeoKern_gtc_inverse(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
-BENCHMARK(BM_GeoKern_gtc_inverse);
+BENCHMARK(BM_GeoKern_gtc_inverse)->ComputeStatistics("min", fastest);
 
 #ifdef GEOKERN_HAVE_PROJ
 
@@ -176,7 +182,54 @@ void BM_PROJ_cart_helmert_cart(benchmark::State& state) {
   proj_destroy(pj);
   proj_context_destroy(ctx);
 }
-BENCHMARK(BM_PROJ_cart_helmert_cart);
+BENCHMARK(BM_PROJ_cart_helmert_cart)->ComputeStatistics("min", fastest);
+
+// Both chains in turns of 1000 points within one benchmark, timed in thread CPU time, so that
+// load from other processes falls on both alike; the counters give ns per point and the ratio.
+double cpu_ns() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+void BM_side_by_side(benchmark::State& state) {
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* pj = proj_chain(ctx);
+  if (pj == nullptr) {
+    state.SkipWithError("proj_create failed");
+    proj_context_destroy(ctx);
+    return;
+  }
+  const Points& p = points();
+  const Chain chain;
+  std::vector<double> lon(kPoints), lat(kPoints), h(kPoints);
+  double ours = 0.0, theirs = 0.0;
+  for (auto _ : state) {
+    double t0 = cpu_ns();
+    for (int i = 0; i < kPoints; ++i) chain.run(p.lat[i], p.lon[i], p.h[i], lat[i], lon[i], h[i]);
+    benchmark::DoNotOptimize(lat.data());
+    benchmark::ClobberMemory();
+    double t1 = cpu_ns();
+    ours += t1 - t0;
+    lon = p.lon;
+    lat = p.lat;
+    h = p.h;
+    t0 = cpu_ns();
+    proj_trans_generic(pj, PJ_FWD, lon.data(), sizeof(double), kPoints, lat.data(),
+                       sizeof(double), kPoints, h.data(), sizeof(double), kPoints, nullptr, 0, 0);
+    benchmark::DoNotOptimize(lat.data());
+    benchmark::ClobberMemory();
+    t1 = cpu_ns();
+    theirs += t1 - t0;
+  }
+  const double n = static_cast<double>(state.iterations()) * kPoints;
+  state.counters["geokern_ns"] = ours / n;
+  state.counters["proj_ns"] = theirs / n;
+  state.counters["proj_over_geokern"] = theirs / ours;
+  proj_destroy(pj);
+  proj_context_destroy(ctx);
+}
+BENCHMARK(BM_side_by_side)->ComputeStatistics("min", fastest);
 
 // Both chains must agree before their times mean anything.
 void check_agreement() {

@@ -23,9 +23,10 @@ Xyz shift_inverse(const dtm_shift& s, const Xyz& p) {
   const double dx = p.x - s.tx;
   const double dy = p.y - s.ty;
   const double dz = p.z - s.tz;
-  return {(r[0][0] * dx + r[1][0] * dy + r[2][0] * dz) / s.scale,
-          (r[0][1] * dx + r[1][1] * dy + r[2][1] * dz) / s.scale,
-          (r[0][2] * dx + r[1][2] * dy + r[2][2] * dz) / s.scale};
+  const double k = 1.0 / s.scale;
+  return {(r[0][0] * dx + r[1][0] * dy + r[2][0] * dz) * k,
+          (r[0][1] * dx + r[1][1] * dy + r[2][1] * dz) * k,
+          (r[0][2] * dx + r[1][2] * dy + r[2][2] * dz) * k};
 }
 
 constexpr double kControlTolerance = 1e-6;  // metres

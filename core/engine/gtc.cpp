@@ -24,6 +24,7 @@ constexpr double kHalfPi = 1.5707963267948966;
 
 struct Ellipsoid {
   double a, e2;
+  double b_a;  // b / a = sqrt(1 - e^2) = 1 - f
 };
 
 // Cartesian coordinates from the sines and cosines of latitude and longitude.
@@ -41,15 +42,15 @@ struct Geodetic {
   double p, p2, Z;  // distance from the axis (and its square), Z
   double zl, pl;    // legs of the latitude
   double inv_rl;    // 1 / sqrt(zl^2 + pl^2)
+  double w;         // sqrt(pl^2 + (1 - e^2) zl^2), so that N = a / (w inv_rl)
   double h;
 };
 
 // Bowring's closed form, tan u = Z (b/a + a e^2 / r) / p and
 // tan phi = (Z + (a e^2 / (b/a)) sin^3 u) / (p - a e^2 cos^3 u), both multiplied through by
-// their denominators (r, then ru^3).
+// their denominators (r, then b/a ru^3).
 Geodetic bowring(const Ellipsoid& el, double X, double Y, double Z) {
-  const double a = el.a, e2 = el.e2;
-  const double b_a = std::sqrt(1.0 - e2);
+  const double a = el.a, e2 = el.e2, b_a = el.b_a;
   Geodetic g;
   g.Z = Z;
   g.p2 = X * X + Y * Y;
@@ -59,8 +60,8 @@ Geodetic bowring(const Ellipsoid& el, double X, double Y, double Z) {
   const double pu = g.p * r;
   const double ru2 = zu * zu + pu * pu;
   const double ru3 = ru2 * std::sqrt(ru2);
-  g.zl = Z * ru3 + (a * e2 / b_a) * zu * zu * zu;
-  g.pl = g.p * ru3 - a * e2 * pu * pu * pu;
+  g.zl = b_a * Z * ru3 + a * e2 * zu * zu * zu;
+  g.pl = b_a * (g.p * ru3 - a * e2 * pu * pu * pu);
   return g;
 }
 
@@ -75,7 +76,8 @@ void correct(const Ellipsoid& el, Geodetic& g) {
 void height(const Ellipsoid& el, Geodetic& g) {
   const double z2 = g.zl * g.zl, p2 = g.pl * g.pl;
   g.inv_rl = 1.0 / std::sqrt(z2 + p2);
-  g.h = (g.p * g.pl + g.Z * g.zl - el.a * std::sqrt(p2 + (1.0 - el.e2) * z2)) * g.inv_rl;
+  g.w = std::sqrt(p2 + (1.0 - el.e2) * z2);
+  g.h = (g.p * g.pl + g.Z * g.zl - el.a * g.w) * g.inv_rl;
 }
 
 double longitude(double X, double Y) { return gk::reduce_angle(std::atan2(Y, X)); }
@@ -90,7 +92,7 @@ extern "C" GK_API int gtc(const geo_lab* lab, int direct, double N, double E, do
     return t_status(tr_error, usertxt, "gtc", ST_PROGRAM_FAULT, unit, "m ", N, E, H);
 
   const double f = lab->u_c_lab.f;
-  const Ellipsoid el{lab->u_c_lab.a, f * (2.0 - f)};
+  const Ellipsoid el{lab->u_c_lab.a, f * (2.0 - f), 1.0 - f};
   const double tol = el.a * kControlArc;
   // Comparisons are written so that a NaN difference counts as a miss.
   auto within = [tol](double d1, double d2, double d3) {
@@ -132,14 +134,14 @@ extern "C" GK_API int gtc(const geo_lab* lab, int direct, double N, double E, do
     *Eout = longitude(N, E);
     *Hout = g.h;
 
-    // The opposite conversion from the result's sine and cosine: cos phi cos lambda is
-    // (p / rl)(X / p) = X / rl, which holds on the axis too.
-    const double sf = g.zl * g.inv_rl;
-    const double n = el.a / std::sqrt(1.0 - el.e2 * sf * sf);
-    const double nh = n + g.h;
-    d1 = nh * N * g.inv_rl - N;
-    d2 = nh * E * g.inv_rl - E;
-    d3 = (nh - el.e2 * n) * sf - H;
+    // The opposite conversion from the result's sine and cosine, sin phi = zl / rl and
+    // cos phi cos lambda = (p / rl)(X / p) = X / rl (which holds on the axis too), with
+    // N / rl = a / w.
+    const double n_rl = el.a / g.w;
+    const double nh_rl = n_rl + g.h * g.inv_rl;
+    d1 = nh_rl * N - N;
+    d2 = nh_rl * E - E;
+    d3 = (nh_rl - el.e2 * n_rl) * g.zl - H;
   }
 
   if (within(d1, d2, d3)) return ST_OK;
