@@ -212,6 +212,17 @@ TEST(Gtc, NonFiniteInputIsAMiss) {
   }
 }
 
+// A latitude beyond +-90 degrees has no point of its own: the conversion lands on another
+// latitude (or, a whole turn away, on the same sines and cosines), so the control misses.
+TEST(Gtc, LatitudeBeyondTheRangeIsAMiss) {
+  const geo_lab lab = make_label(6378137.0, 298.257222101);
+  for (double lat : {kPi / 2 + 1e-6, 1.6, 3.0, -2.0, -kPi, 2.0 * kPi + 0.5, -2.0 * kPi}) {
+    SCOPED_TRACE(lat);
+    Cart c{};
+    EXPECT_EQ(to_cart(lab, {lat, 0.2, 10.0}, c), ST_TOLERANCE);
+  }
+}
+
 // A label of another kind, an empty (lab_type 0) label, a null label or direction 0: -6 with
 // the out places untouched.
 TEST(Gtc, WrongLabelOrDirectionIsProgramFault) {
