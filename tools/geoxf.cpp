@@ -1,0 +1,477 @@
+// geoxf: transforms points from one coordinate system to another, as a Unix filter.
+//
+//   geoxf [options] FROM TO [FILE...]
+//
+// FROM and TO are mini-labels ("utm32_euref89", "geo_euref89", "s34j", or one argument with
+// parameters such as "itm_euref89 0sx 0m 150000sx 500000m 0.0996"). Points are read from the
+// files, or standard input, one per line, and written to standard output in the same order:
+// one output line per input line. See usage() for the options.
+//
+// The labels are parsed once; every point goes through gd_trans with the same two records, so
+// the driver plans once and reuses its plan. Lines are read and written in large blocks.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geokern.h"
+#include "geoxf_io.hpp"
+
+namespace {
+
+using gk::geoxf::Kind;
+using gk::geoxf::LineKind;
+using gk::geoxf::Unit;
+
+constexpr int kExitOk = 0;
+constexpr int kExitPoints = 1;  // some line was not transformed or some file not read
+constexpr int kExitUsage = 2;   // bad options or labels: nothing transformed
+
+constexpr char kUsage[] =
+    "usage: geoxf [options] FROM TO [FILE...]\n"
+    "       geoxf -l | -D LABEL | -S LABEL\n"
+    "\n"
+    "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
+    "utm32_euref89, geo_euref89, s34j; a label with parameters is one argument). Points are\n"
+    "read from the FILEs (\"-\" or none: standard input), one per line: the coordinates in the\n"
+    "order of the label (northing first unless the label says easting first), separated by\n"
+    "blanks, tabs or commas; further columns are passed through. Empty lines and lines\n"
+    "beginning with '#' are copied. Geographic coordinates are decimal degrees, others metres.\n"
+    "\n"
+    "Output: one line per input line. A point transformed with a warning (status -1 or -2)\n"
+    "gets the column W<status> at the end of its line. A point that fails, and a line that\n"
+    "cannot be read, gives '*' for each coordinate, with the status report on standard error.\n"
+    "Exit status: 0 every point transformed, 1 some line not transformed or file not read,\n"
+    "2 bad options or labels.\n"
+    "\n"
+    "Options:\n"
+    "  -d DIR     table directory (default: $GEOKERN_TABDIR, else the built-in one)\n"
+    "  -g MODE    geoid handling: auto (default), on (force), off (heights passed through)\n"
+    "  -p N       decimals of lengths (default 4); angles get the decimals of the same\n"
+    "             resolution on the ground (degrees: N + 5)\n"
+    "  -u UNIT    unit of angles (default dg: sx, nt, gon, rad, ...) or of lengths (default\n"
+    "             m: km, cm, ...); may be given twice. A value may also carry its own unit\n"
+    "             (\"55.5dg\", \"552716.2sx\")\n"
+    "  -I         inverse: transform from TO to FROM\n"
+    "  -l         list the known mini-labels\n"
+    "  -D LABEL   describe LABEL\n"
+    "  -S LABEL   dump every field of LABEL\n"
+    "  -h         this text\n";
+
+int usage_error(const char* fmt, const char* arg) {
+  std::fprintf(stderr, "geoxf: ");
+  std::fprintf(stderr, fmt, arg);
+  std::fprintf(stderr, "\nTry 'geoxf -h' for help.\n");
+  return kExitUsage;
+}
+
+// The words and leading characters that make conv_lab read, print or list instead of parse.
+bool is_operation_word(const char* text) {
+  static const char* const kWords[] = {"input", "in_u_#", "output", "OUTPUT", "SURVEY"};
+  for (const char* w : kWords)
+    if (std::strcmp(text, w) == 0) return true;
+  return text[0] == '&' || text[0] == '?' || text[0] == '*';
+}
+
+// Longest label text (mini-label and parameters) taken from the command line.
+constexpr std::size_t kMaxLabelText = 256;
+
+// Parses text with conv_lab. The label reader writes its diagnostics to standard output; here
+// they are caught and put on standard error so that standard output carries only points.
+// Returns the reader's result, or -1 for a refused text.
+int parse_label(const char* text, geo_lab* lab) {
+  std::memset(lab, 0, sizeof *lab);
+  if (std::strlen(text) > kMaxLabelText) {
+    std::fprintf(stderr, "geoxf: label longer than %zu characters refused\n", kMaxLabelText);
+    return -1;
+  }
+  if (is_operation_word(text)) {
+    std::fprintf(stderr, "geoxf: \"%s\" is not a label\n", text);
+    return -1;
+  }
+  std::fflush(stdout);
+  FILE* sink = std::tmpfile();
+  const int saved = sink ? dup(STDOUT_FILENO) : -1;
+  if (saved >= 0) dup2(fileno(sink), STDOUT_FILENO);
+  const int r = conv_lab(text, lab, "");
+  std::fflush(stdout);
+  if (saved >= 0) {
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+  }
+  if (sink) {
+    if (r <= 0) {
+      // Pass the reader's own words on, one line each.
+      std::rewind(sink);
+      char line[512];
+      while (std::fgets(line, sizeof line, sink)) {
+        std::size_t n = std::strlen(line);
+        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+        if (n > 0) std::fprintf(stderr, "geoxf: %s\n", line);
+      }
+    }
+    std::fclose(sink);
+  }
+  return r;
+}
+
+// One side of the transformation: its label and how its values appear on a line.
+struct Side {
+  geo_lab lab{};
+  int ncoord = 2;
+  bool easting_first = false;
+  bool angular = false;
+  Kind kind(int axis) const { return angular && axis < 2 ? Kind::kAngle : Kind::kLength; }
+};
+
+bool load_side(const char* text, Side* side) {
+  const int r = parse_label(text, &side->lab);
+  if (r == -1 || r == 0) {
+    std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
+    return false;
+  }
+  if (r != CRD_LAB) {
+    std::fprintf(stderr, "geoxf: \"%s\" is not a coordinate label\n", text);
+    return false;
+  }
+  const crd_lab& c = side->lab.u_c_lab;
+  if (c.ncoord < 2 || c.ncoord > 3) {
+    std::fprintf(stderr, "geoxf: \"%s\" holds single values, not points\n", text);
+    return false;
+  }
+  side->ncoord = c.ncoord;
+  side->easting_first = c.p_seq == 1;
+  // Geographic and authalic geographic coordinates are angles.
+  side->angular = c.cstm == 2 || (c.cstm == 7 && c.mode == 6);
+  return true;
+}
+
+int list_labels() {
+  geo_lab lab{};
+  char line[256];
+  // The listing runs round: 0 after the last row.
+  for (int i = 0; i < 1000; ++i) {
+    line[0] = '\0';
+    const int r = conv_lab("?", &lab, line);
+    if (r <= 0) break;
+    std::size_t n = std::strlen(line);
+    while (n > 0 && line[n - 1] == ' ') --n;
+    std::printf("%.*s\n", static_cast<int>(n), line);
+  }
+  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+}
+
+int describe(const char* text, const char* how) {
+  geo_lab lab{};
+  const int r = parse_label(text, &lab);
+  if (r <= 0) {
+    std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
+    return kExitUsage;
+  }
+  conv_lab(how, &lab, stdout);
+  std::printf("\n");
+  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+}
+
+struct Config {
+  Side from, to;
+  Unit angle, length;
+  int8_t geoid_request = 0;
+};
+
+class Transformer {
+ public:
+  Transformer(const Config& cfg, gk::geoxf::OutBuf& out) : cfg_(cfg), out_(out) {}
+  ~Transformer() { geoid_c(&set_, 0, nullptr); }
+
+  // Transforms every line of f; false when some line was not transformed or the file could
+  // not be read to its end.
+  bool run(FILE* f, const char* name) {
+    auto reader = std::make_unique<gk::geoxf::LineReader>(f);
+    bool all = true;
+    std::string_view line;
+    while (reader->next(&line)) {
+      if (reader->too_long()) {
+        char what[64];
+        std::snprintf(what, sizeof what, "line longer than %zu characters", gk::geoxf::kMaxLine);
+        refuse(name, reader->number(), std::string_view(), what);
+        all = false;
+        continue;
+      }
+      all = line_out(line, name, reader->number()) && all;
+    }
+    if (reader->error()) {
+      out_.flush();
+      std::fprintf(stderr, "geoxf: %s: read error\n", name);
+      return false;
+    }
+    return all;
+  }
+
+ private:
+  const Unit& unit(Kind k) const { return k == Kind::kAngle ? cfg_.angle : cfg_.length; }
+
+  bool line_out(std::string_view line, const char* name, long number) {
+    const Side& in = cfg_.from;
+    const Side& to = cfg_.to;
+    const gk::geoxf::SplitLine s = gk::geoxf::split_line(line, in.ncoord);
+    if (s.kind == LineKind::kEmpty || s.kind == LineKind::kComment) {
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      out_.put(line);
+      out_.put("\n");
+      return true;
+    }
+    if (s.kind == LineKind::kShort) {
+      char what[64];
+      std::snprintf(what, sizeof what, "expected %d coordinates, found %d", in.ncoord, s.count);
+      refuse(name, number, line, what);
+      return false;
+    }
+    double v[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < in.ncoord; ++k) {
+      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k])) {
+        char what[128];
+        std::snprintf(what, sizeof what, "coordinate %d \"%.*s\" is not a number", k + 1,
+                      static_cast<int>(std::min<std::size_t>(s.field[k].size(), 64)),
+                      s.field[k].data());
+        refuse(name, number, line, what);
+        return false;
+      }
+    }
+    const double n = in.easting_first ? v[1] : v[0];
+    const double e = in.easting_first ? v[0] : v[1];
+    double no = 0.0, eo = 0.0, ho = 0.0, gh = 0.0;
+    const int st = gd_trans(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request,
+                            &set_, "", nullptr);
+    const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
+    if (st < ST_TOLERANCE) {
+      placeholders(sep);
+      out_.put(s.rest);
+      out_.put("\n");
+      report(name, number, st, n, e, v[2]);
+      return false;
+    }
+    const double w[3] = {to.easting_first ? eo : no, to.easting_first ? no : eo, ho};
+    char* p = out_.reserve(3 * (GK_PUTG_LNG + sep.size()));
+    for (int k = 0; k < to.ncoord; ++k) {
+      if (k > 0) {
+        std::memcpy(p, sep.data(), sep.size());
+        p += sep.size();
+      }
+      p = gk::geoxf::write_value(p, w[k], unit(to.kind(k)));
+    }
+    out_.commit(p);
+    out_.put(s.rest);
+    if (st != 0) {
+      char mark[16];
+      const int m = std::snprintf(mark, sizeof mark, "W%d", st);
+      out_.put(sep);
+      out_.put(std::string_view(mark, static_cast<std::size_t>(m)));
+    }
+    out_.put("\n");
+    return true;
+  }
+
+  void placeholders(std::string_view sep) {
+    for (int k = 0; k < cfg_.to.ncoord; ++k) {
+      if (k > 0) out_.put(sep);
+      out_.put("*");
+    }
+  }
+
+  // A line that is not read: placeholders and the line itself on standard output, the reason
+  // on standard error.
+  void refuse(const char* name, long number, std::string_view line, const char* what) {
+    placeholders(" ");
+    if (!line.empty()) {
+      if (line.back() == '\r') line.remove_suffix(1);
+      out_.put(" ");
+      out_.put(line);
+    }
+    out_.put("\n");
+    out_.flush();
+    std::fprintf(stderr, "geoxf: %s:%ld: %s\n", name, number, what);
+  }
+
+  void report(const char* name, long number, int st, double n, double e, double h) {
+    char text[GK_STATUS_LNG];
+    const char* u = cfg_.from.angular ? "sx" : "m ";
+    if (cfg_.from.ncoord == 3) {
+      s_status(text, "gd_trans", st, u, "m ", n, e, h, 0.0, 0.0, 0.0);
+    } else {
+      s_status(text, "gd_trans", st, u, "", n, e, 0.0, 0.0);
+    }
+    out_.flush();
+    std::fprintf(stderr, "geoxf: %s:%ld: point not transformed (status %d)\n", name, number, st);
+    // The report's lines without its leading empty line and the padding at their ends.
+    for (std::string_view r(text); !r.empty();) {
+      const std::size_t nl = std::min(r.find('\n'), r.size());
+      std::string_view one = r.substr(0, nl);
+      r.remove_prefix(std::min(nl + 1, r.size()));
+      while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+      if (!one.empty())
+        std::fprintf(stderr, "  %.*s\n", static_cast<int>(one.size()), one.data());
+    }
+  }
+
+  const Config& cfg_;
+  gk::geoxf::OutBuf& out_;
+  geoid_set set_{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* tabdir = nullptr;
+  const char* units[2] = {nullptr, nullptr};
+  int n_units = 0;
+  int decimals = 4;
+  bool inverse = false;
+  int8_t request = 0;
+  std::vector<const char*> args;
+  bool list = false;
+  const char* describe_label = nullptr;
+  const char* describe_how = "";
+
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--") == 0) {
+      for (++i; i < argc; ++i) args.push_back(argv[i]);
+      break;
+    }
+    if (a[0] != '-' || a[1] == '\0') {
+      args.push_back(a);
+      continue;
+    }
+    if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+    if (std::strcmp(a, "-l") == 0) {
+      list = true;
+      continue;
+    }
+    if (std::strcmp(a, "-I") == 0) {
+      inverse = true;
+      continue;
+    }
+    const bool takes_value = std::strchr("dgpuDS", a[1]) && a[2] == '\0';
+    if (!takes_value) return usage_error("unknown option %s", a);
+    if (i + 1 >= argc) return usage_error("option %s needs a value", a);
+    const char* v = argv[++i];
+    switch (a[1]) {
+      case 'd':
+        tabdir = v;
+        break;
+      case 'g':
+        if (std::strcmp(v, "auto") == 0) {
+          request = 0;
+        } else if (std::strcmp(v, "on") == 0) {
+          request = 1;
+        } else if (std::strcmp(v, "off") == 0) {
+          request = -1;
+        } else {
+          return usage_error("geoid handling must be auto, on or off, not \"%s\"", v);
+        }
+        break;
+      case 'p': {
+        char* end = nullptr;
+        const long d = std::strtol(v, &end, 10);
+        if (end == v || *end != '\0' || d < 0 || d > 10)
+          return usage_error("decimals must be 0 to 10, not \"%s\"", v);
+        decimals = static_cast<int>(d);
+        break;
+      }
+      case 'u':
+        if (n_units == 2) return usage_error("at most two units (%s)", v);
+        units[n_units++] = v;
+        break;
+      case 'D':
+      case 'S':
+        describe_label = v;
+        describe_how = a[1] == 'D' ? "OUTPUT" : "SURVEY";
+        break;
+    }
+  }
+
+  if (tabdir) {
+    struct stat st {};
+    const std::size_t n = std::strlen(tabdir);
+    if (n == 0 || n > 510) return usage_error("table directory \"%s\" too long or empty", tabdir);
+    if (stat(tabdir, &st) != 0 || !S_ISDIR(st.st_mode))
+      return usage_error("table directory \"%s\" is not a directory", tabdir);
+    std::string dir(tabdir);
+    if (dir.back() != '/') dir += '/';
+    settabdir(dir.c_str());
+  }
+  if (list) return list_labels();
+  if (describe_label) return describe(describe_label, describe_how);
+  if (args.size() < 2) return usage_error("%s", "FROM and TO labels are needed");
+
+  static Config cfg;  // the labels keep their addresses for the driver's plan cache
+  cfg.geoid_request = request;
+  if (!gk::geoxf::make_unit("m", Kind::kLength, decimals, &cfg.length) ||
+      !gk::geoxf::make_unit("dg", Kind::kAngle, 0, &cfg.angle))
+    return usage_error("%s", "unit table not available");
+  const char* angle_name = "dg";
+  for (int k = 0; k < n_units; ++k) {
+    Unit probe;
+    if (gk::geoxf::make_unit(units[k], Kind::kAngle, 0, &probe)) {
+      angle_name = units[k];
+    } else if (gk::geoxf::make_unit(units[k], Kind::kLength, decimals, &cfg.length)) {
+    } else {
+      return usage_error("unknown unit \"%s\" (angles: dg, sx, nt, gon, rad, ...; lengths: m, km, "
+                         "cm, ...)",
+                         units[k]);
+    }
+  }
+  // Angle decimals follow the length decimals, measured in metres on the ground.
+  {
+    Unit a;
+    gk::geoxf::make_unit(angle_name, Kind::kAngle, 0, &a);
+    gk::geoxf::make_unit(angle_name, Kind::kAngle, gk::geoxf::angle_decimals(a, decimals),
+                         &cfg.angle);
+  }
+
+  const char* from = args[0];
+  const char* to = args[1];
+  if (inverse) std::swap(from, to);
+  if (!load_side(from, &cfg.from) || !load_side(to, &cfg.to)) return kExitUsage;
+
+  static gk::geoxf::OutBuf out(stdout);
+  Transformer tr(cfg, out);
+  bool all = true;
+  std::vector<const char*> files(args.begin() + 2, args.end());
+  if (files.empty()) files.push_back("-");
+  for (const char* name : files) {
+    if (std::strcmp(name, "-") == 0) {
+      all = tr.run(stdin, "<stdin>") && all;
+      continue;
+    }
+    struct stat st {};
+    FILE* f = (stat(name, &st) == 0 && S_ISDIR(st.st_mode)) ? nullptr : std::fopen(name, "rb");
+    if (!f) {
+      const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      out.flush();
+      std::fprintf(stderr, "geoxf: cannot read %s: %s\n", name, std::strerror(err));
+      all = false;
+      continue;
+    }
+    all = tr.run(f, name) && all;
+    std::fclose(f);
+  }
+  out.flush();
+  if (out.failed() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "geoxf: writing the output failed\n");
+    return kExitPoints;
+  }
+  return all ? kExitOk : kExitPoints;
+}

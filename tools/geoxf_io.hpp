@@ -1,0 +1,295 @@
+// Line input and output of the geoxf point transformer, kept apart from the program so that
+// tests reach it directly.
+//
+// A point line holds its coordinates as the first fields, separated by blanks, tabs or commas;
+// whatever follows the last coordinate is passed through verbatim. Lines that are empty or
+// whose first non-blank character is '#' are copied as they are. Values are read with
+// std::from_chars and written with std::to_chars: no locale, no allocation per line.
+// Packed sexagesimal units (sx, nt, ...) and values carrying a unit name go through the
+// library's own readers and writers (sgetg, sputg).
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+
+#include "geokern.h"
+
+namespace gk::geoxf {
+
+// Longest line accepted (without its line end); a longer line is refused whole.
+constexpr std::size_t kMaxLine = 4096;
+// Longest value field handed to sgetg.
+constexpr std::size_t kMaxField = 63;
+
+enum class Kind : unsigned char { kAngle, kLength };
+
+// How the values of one kind are read and written.
+struct Unit {
+  char name[5] = "m";
+  double factor = 1.0;  // value in the unit = internal value (radians, metres) * factor
+  int decimals = 4;
+  bool packed = false;  // sexagesimal packing: read by sgetg, written by sputg
+  tpd desc{};           // descriptor for sputg when packed
+};
+
+// The unit called name from the library's unit table, for values of kind. False for an
+// unknown name or one of another kind (a length unit for angles, ...).
+inline bool make_unit(const char* name, Kind kind, int decimals, Unit* out) {
+  if (!name || std::strlen(name) > 4) return false;
+  const tpd d = *set_tpd(name, 0, decimals);
+  int tf = 0, ln = 0, dec = 0;
+  double factor = 0.0;
+  char unit_name[8] = "";
+  const int gf = get_tpd(&d, &tf, unit_name, &ln, &dec, &factor);
+  const bool angle = gf == 1 || gf == 2;
+  if (gf == 0 || (kind == Kind::kAngle) != angle || (kind == Kind::kLength && gf != 4))
+    return false;
+  Unit u;
+  std::snprintf(u.name, sizeof u.name, "%s", name);
+  u.factor = factor;
+  u.decimals = std::clamp(decimals, 0, 10);
+  // "mas" (1/9) is a plain decimal unit despite its group.
+  u.packed = gf == 1 && tf != 9;
+  u.desc = *set_tpd(name, 0, u.decimals);
+  *out = u;
+  return true;
+}
+
+// Decimals that give an angle unit the resolution of length_decimals on the Earth's surface
+// (degrees: 4 -> 9, about 0.1 mm).
+inline int angle_decimals(const Unit& angle, int length_decimals) {
+  const double metres_per_unit = 6378137.0 / angle.factor;
+  const int extra = static_cast<int>(std::lround(std::log10(metres_per_unit)));
+  return std::clamp(length_decimals + extra, 0, 10);
+}
+
+// Reads one field as a value of unit u into internal units. A plain number is in u; a number
+// with a unit name ("55.5dg", "12.3km") is read in that unit when it is of the same kind.
+inline bool read_value(std::string_view field, const Unit& u, Kind kind, double* out) {
+  if (field.empty()) return false;
+  if (!u.packed) {
+    const char* b = field.data();
+    const char* e = b + field.size();
+    if (*b == '+' && field.size() > 1 && b[1] != '-') ++b;
+    double v = 0.0;
+    const auto r = std::from_chars(b, e, v);
+    if (r.ec == std::errc() && r.ptr == e) {
+      if (!std::isfinite(v)) return false;
+      *out = v / u.factor;
+      return true;
+    }
+  }
+  if (field.size() > kMaxField) return false;
+  char buf[kMaxField + 1];
+  std::memcpy(buf, field.data(), field.size());
+  buf[field.size()] = '\0';
+  tpd d{};
+  int used = 0;
+  const double v = sgetg(buf, &d, &used, u.name);
+  const bool angle = d.gf == 1 || d.gf == 2;
+  if (d.gf == 0 || used != static_cast<int>(field.size())) return false;
+  if (kind == Kind::kAngle ? !angle : d.gf != 4) return false;
+  if (!std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+// Writes value (internal units) in unit u at p; returns the end. The room must be at least
+// GK_PUTG_LNG bytes.
+inline char* write_value(char* p, double value, const Unit& u) {
+  if (u.packed) {
+    char buf[GK_PUTG_LNG] = "";
+    const int n = sputg(buf, value, &u.desc, "");
+    int i = 0, m = n;
+    while (i < m && buf[i] == ' ') ++i;
+    while (m > i && buf[m - 1] == ' ') --m;
+    std::memcpy(p, buf + i, static_cast<std::size_t>(m - i));
+    return p + (m - i);
+  }
+  double v = value * u.factor + 0.0;  // + 0.0 drops a negative zero
+  const auto r = std::to_chars(p, p + GK_PUTG_LNG - 1, v, std::chars_format::fixed, u.decimals);
+  if (r.ec != std::errc()) {
+    *p = '*';
+    return p + 1;
+  }
+  return r.ptr;
+}
+
+inline bool is_sep(char c) { return c == ' ' || c == '\t' || c == ','; }
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+enum class LineKind : unsigned char { kEmpty, kComment, kPoint, kShort };
+
+// A line cut into its first want fields and the rest.
+struct SplitLine {
+  LineKind kind = LineKind::kEmpty;
+  int count = 0;             // fields found (< want for kShort)
+  std::string_view field[3];
+  std::string_view sep;      // the separator after the first field ("" for one field)
+  std::string_view rest;     // from the end of the last coordinate field to the line end
+};
+
+// Splits line (without its line end; a trailing '\r' is dropped) for want (1..3) coordinates.
+// A field beginning with '#' ends the fields: a trailing comment is never read as a value.
+inline SplitLine split_line(std::string_view line, int want) {
+  SplitLine s;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::size_t i = 0;
+  while (i < line.size() && (is_blank(line[i]))) ++i;
+  if (i == line.size()) return s;
+  if (line[i] == '#') {
+    s.kind = LineKind::kComment;
+    return s;
+  }
+  want = std::clamp(want, 1, 3);
+  std::size_t end_last = i;
+  for (;;) {
+    // i is at the start of a field
+    if (i >= line.size() || line[i] == '#') break;
+    std::size_t j = i;
+    while (j < line.size() && !is_sep(line[j])) ++j;
+    s.field[s.count++] = line.substr(i, j - i);
+    end_last = j;
+    if (s.count == want) break;
+    std::size_t k = j;
+    while (k < line.size() && is_sep(line[k])) ++k;
+    if (s.count == 1) s.sep = line.substr(j, k - j);
+    // Two commas in a row leave an empty field: a missing coordinate.
+    if (std::count(line.begin() + static_cast<std::ptrdiff_t>(j),
+                   line.begin() + static_cast<std::ptrdiff_t>(k), ',') > 1)
+      break;
+    i = k;
+  }
+  s.rest = line.substr(end_last);
+  s.kind = s.count == want ? LineKind::kPoint : LineKind::kShort;
+  return s;
+}
+
+// Reads a stream in large blocks and hands out its lines, so that memory does not grow with
+// the file and there is no system call per line.
+class LineReader {
+ public:
+  explicit LineReader(FILE* f) : f_(f) {}
+
+  // Next line without its '\n'. False at the end of the stream or on a read error (error()).
+  // A line longer than kMaxLine is returned cut at kMaxLine with too_long() set; the rest of
+  // it is skipped.
+  bool next(std::string_view* line) {
+    too_long_ = false;
+    for (;;) {
+      const char* nl = static_cast<const char*>(std::memchr(buf_ + pos_, '\n', len_ - pos_));
+      if (nl) {
+        const std::size_t n = static_cast<std::size_t>(nl - (buf_ + pos_));
+        if (skipping_) {
+          skipping_ = false;
+          pos_ += n + 1;
+          continue;
+        }
+        *line = std::string_view(buf_ + pos_, n);
+        pos_ += n + 1;
+        ++number_;
+        if (n > kMaxLine) {
+          too_long_ = true;
+          *line = line->substr(0, kMaxLine);
+        }
+        return true;
+      }
+      // No line end in the buffer: keep the partial line and read more.
+      if (len_ - pos_ > kMaxLine) {
+        if (!skipping_) {
+          // Hand out the cut line now and drop the rest of it as it arrives.
+          *line = std::string_view(buf_ + pos_, kMaxLine);
+          too_long_ = true;
+          skipping_ = true;
+          ++number_;
+          pos_ = len_;
+          return true;
+        }
+        pos_ = len_;
+      }
+      if (pos_ > 0) {
+        std::memmove(buf_, buf_ + pos_, len_ - pos_);
+        len_ -= pos_;
+        pos_ = 0;
+      }
+      if (eof_) {
+        if (len_ == 0 || skipping_) return false;
+        *line = std::string_view(buf_, len_);
+        pos_ = len_;
+        ++number_;
+        if (len_ > kMaxLine) {
+          too_long_ = true;
+          *line = line->substr(0, kMaxLine);
+        }
+        return true;
+      }
+      const std::size_t got = std::fread(buf_ + len_, 1, sizeof buf_ - len_, f_);
+      if (got == 0) {
+        eof_ = true;
+        if (std::ferror(f_)) error_ = true;
+      }
+      len_ += got;
+    }
+  }
+
+  bool too_long() const { return too_long_; }
+  bool error() const { return error_; }
+  long number() const { return number_; }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 18;
+  FILE* f_;
+  char buf_[kBlock + kMaxLine + 1];
+  std::size_t pos_ = 0, len_ = 0;
+  long number_ = 0;
+  bool eof_ = false, error_ = false, too_long_ = false, skipping_ = false;
+};
+
+// Output collected in a large block and written with one call when it fills.
+class OutBuf {
+ public:
+  explicit OutBuf(FILE* f) : f_(f) {}
+  ~OutBuf() { flush(); }
+  OutBuf(const OutBuf&) = delete;
+  OutBuf& operator=(const OutBuf&) = delete;
+
+  // Room for at least n more bytes; the caller writes at the pointer and calls commit.
+  char* reserve(std::size_t n) {
+    if (len_ + n > sizeof buf_) flush();
+    return buf_ + len_;
+  }
+  void commit(char* end) { len_ = static_cast<std::size_t>(end - buf_); }
+  void put(std::string_view s) {
+    if (s.size() > sizeof buf_ / 2) {
+      flush();
+      write_all(s.data(), s.size());
+      return;
+    }
+    char* p = reserve(s.size());
+    std::memcpy(p, s.data(), s.size());
+    len_ += s.size();
+  }
+  void flush() {
+    if (len_ == 0) return;
+    write_all(buf_, len_);
+    len_ = 0;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  void write_all(const char* p, std::size_t n) {
+    if (std::fwrite(p, 1, n, f_) != n) failed_ = true;
+  }
+  static constexpr std::size_t kBlock = 1 << 18;
+  FILE* f_;
+  char buf_[kBlock];
+  std::size_t len_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace gk::geoxf
