@@ -332,4 +332,89 @@ TEST_F(Tables, ListingAndChecksum) {
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
+TEST_F(Tables, StandardListFailures) {
+  char report[GK_STATUS_LNG] = "";
+  auto with_list = [&](const std::string& list) {
+    std::string m = kManager;
+    const auto at = m.find("geo4x4.01\nstop\nREC_TABLE");
+    m.replace(at, std::string("geo4x4.01\nstop\n").size(), list);
+    write("manager.tab", m);
+  };
+  std::string eleven;
+  for (int k = 0; k < 11; ++k) eleven += "geo4x4.01\n";
+  with_list(eleven + "stop\n");
+  EXPECT_EQ(geoid_i("STD", GEOID, &set_, report), ST_GEOID_TOO_MANY);
+  EXPECT_EQ(set_.tab_init, 0);
+  with_list("geo4x4.01\nprj4x4.01\nstop\n");  // not a geoid
+  EXPECT_EQ(geoid_i("STD", GEOID, &set_, report), ST_MANAGER_MISSING);
+  with_list(std::string(40, 'g') + "\nstop\n");  // longer than a list name may be
+  EXPECT_EQ(geoid_i("STD", GEOID, &set_, report), ST_MANAGER_MISSING);
+  // A list without "stop" runs into the end of the file.
+  write("manager.tab", "#geoid  manager  777\nSTD  STD\nSTD\ngeo4x4.01\n");
+  EXPECT_EQ(geoid_i("STD", GEOID, &set_, report), ST_MANAGER_MISSING);
+  // A set stays usable after failures.
+  write("manager.tab", kManager);
+  EXPECT_EQ(geoid_i("STD", GEOID, &set_, report), 1) << report;
+  geoid_c(&set_, 0, nullptr);
+  std::filesystem::remove(dir_ / "manager.tab");
+  EXPECT_EQ(geoid_i("STD", GEOID, &set_, report), ST_MANAGER_MISSING);
+  EXPECT_NE(std::string(report).find("geoid_i"), std::string::npos) << report;
+}
+
+TEST_F(Tables, IntegerHolesAndNodeList) {
+  ASSERT_EQ(make("geoint.01", table_text("geoint.01", 54, 57, 8, 11, 1, 1, "geo_euref89",
+                                          [](double b, double l) { return b == 56 && l == 9 ? 9999.0 : b - l; })),
+            0);
+  ASSERT_EQ(geoid_i("geoint.01", GEOID, &set_, nullptr), 2);
+  geo_lab p = label("geo_euref89");
+  double v = 0;
+  EXPECT_EQ(grid_val(&p, &set_, 55.5 * kDeg, 9.5 * kDeg, &v, nullptr), 0);
+  EXPECT_EQ(v, 9999.9);
+  EXPECT_EQ(set_.holes, 1);
+  EXPECT_EQ(grid_val(&p, &set_, 54.5 * kDeg, 10.5 * kDeg, &v, nullptr), 0);
+  EXPECT_NEAR(v, 44.0, 1e-6);
+  geoid_c(&set_, 0, nullptr);
+  const std::string text = as_text("geoint.01");
+  EXPECT_NE(text.find("   +48.000 9999   +46.000"), std::string::npos) << text;
+
+  FILE* out = std::fopen(path("list.txt").c_str(), "w");
+  char report[GK_STATUS_LNG] = "";
+  EXPECT_EQ(tab_adm_f("geoint.01", 'l', 0, 1, "./", nullptr, out, report), 0) << report;
+  std::fclose(out);
+  const std::string list = read("list.txt");
+  EXPECT_NE(list.find("\nOUTPUT TABLE geoint.01 AS LIST"), std::string::npos);
+  EXPECT_NE(list.find("\n    3     3 "), std::string::npos) << list;  // 16 nodes, the last at row 3, column 3
+}
+
+TEST_F(Tables, ManagerListing) {
+  FILE* out = std::fopen(path("doc.txt").c_str(), "w");
+  EXPECT_EQ(tab_doc_f("*", out), 8);
+  EXPECT_EQ(tab_doc_f("!prj", out), 1);
+  std::fclose(out);
+  const std::string doc = read("doc.txt");
+  EXPECT_NE(doc.find("\ngeo4x4.01         geo_euref89     => test geoid 4 x 4"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("\n\nDTMTAB\n"), std::string::npos) << doc;
+}
+
+TEST_F(Tables, CreationRefusals) {
+  char report[GK_STATUS_LNG] = "";
+  const std::string dir = dir_.string() + "/";
+  auto run = [&](const char* name, const std::string& text) {
+    write("in.txt", text);
+    FILE* in = std::fopen(path("in.txt").c_str(), "r");
+    const int r = tab_adm_f(name, 'b', 0, 1, dir.c_str(), in, nullptr, report);
+    std::fclose(in);
+    return r;
+  };
+  EXPECT_EQ(run("unknown.01", "#unknown.01\n54 55 8 9\n1 1\n#geo_euref89\n1 2 3 4\n"), -1);
+  EXPECT_NE(std::string(report).find("not found in manager.tab"), std::string::npos) << report;
+  EXPECT_EQ(run("geodbl.01", "#geodbl.01\n54 55 8 9\n1 1\n#utm32_euref89\n1 2 3 4\n"), -1);
+  EXPECT_NE(std::string(report).find("NOT the same as in manager(geo_euref89)"), std::string::npos) << report;
+  EXPECT_EQ(run("geodbl.01", "#geodbl.01\n54 55 8 9\n1 1\n#geo_euref89\n1 2 3\n"), -1);
+  EXPECT_NE(std::string(report).find("*** TABLE OUT n = 1, e= 1"), std::string::npos) << report;
+  EXPECT_EQ(run("geodbl.01", "no label here"), -1);
+  EXPECT_EQ(tab_adm_f("geodbl.01", 'b', 0, 1, nullptr, nullptr, nullptr, report), -1);
+  EXPECT_STREQ(report, "\nglobal_dir undefined");
+}
+
 }  // namespace
