@@ -253,50 +253,21 @@ class Transformer {
                             &set_, "", nullptr);
     const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
     if (st < ST_TOLERANCE) {
-      placeholders(sep);
-      out_.put(s.rest);
-      out_.put("\n");
+      gk::geoxf::put_failed(out_, to.ncoord, sep, s.rest);
       report(name, number, st, n, e, v[2]);
       return false;
     }
     const double w[3] = {to.easting_first ? eo : no, to.easting_first ? no : eo, ho};
-    char* p = out_.reserve(3 * (GK_PUTG_LNG + sep.size()));
-    for (int k = 0; k < to.ncoord; ++k) {
-      if (k > 0) {
-        std::memcpy(p, sep.data(), sep.size());
-        p += sep.size();
-      }
-      p = gk::geoxf::write_value(p, w[k], unit(to.kind(k)));
-    }
-    out_.commit(p);
-    out_.put(s.rest);
-    if (st != 0) {
-      char mark[16];
-      const int m = std::snprintf(mark, sizeof mark, "W%d", st);
-      out_.put(sep);
-      out_.put(std::string_view(mark, static_cast<std::size_t>(m)));
-    }
-    out_.put("\n");
+    const Unit* u[3] = {&unit(to.kind(0)), &unit(to.kind(1)), &unit(to.kind(2))};
+    gk::geoxf::put_point(out_, w, u, to.ncoord, sep, s.rest, st);
     return true;
-  }
-
-  void placeholders(std::string_view sep) {
-    for (int k = 0; k < cfg_.to.ncoord; ++k) {
-      if (k > 0) out_.put(sep);
-      out_.put("*");
-    }
   }
 
   // A line that is not read: placeholders and the line itself on standard output, the reason
   // on standard error.
   void refuse(const char* name, long number, std::string_view line, const char* what) {
-    placeholders(" ");
-    if (!line.empty()) {
-      if (line.back() == '\r') line.remove_suffix(1);
-      out_.put(" ");
-      out_.put(line);
-    }
-    out_.put("\n");
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    gk::geoxf::put_failed(out_, cfg_.to.ncoord, " ", std::string(line.empty() ? "" : " ").append(line));
     out_.flush();
     std::fprintf(stderr, "geoxf: %s:%ld: %s\n", name, number, what);
   }

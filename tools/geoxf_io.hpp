@@ -260,13 +260,17 @@ class OutBuf {
 
   // Room for at least n more bytes; the caller writes at the pointer and calls commit.
   char* reserve(std::size_t n) {
-    if (len_ + n > sizeof buf_) flush();
+    if (len_ + n > sizeof buf_) {
+      write_all(buf_, len_);
+      len_ = 0;
+    }
     return buf_ + len_;
   }
   void commit(char* end) { len_ = static_cast<std::size_t>(end - buf_); }
   void put(std::string_view s) {
     if (s.size() > sizeof buf_ / 2) {
-      flush();
+      write_all(buf_, len_);
+      len_ = 0;
       write_all(s.data(), s.size());
       return;
     }
@@ -274,10 +278,12 @@ class OutBuf {
     std::memcpy(p, s.data(), s.size());
     len_ += s.size();
   }
+  // Hands everything to the stream and the stream to the system (before a message on
+  // another stream, so that the two stay in order).
   void flush() {
-    if (len_ == 0) return;
-    write_all(buf_, len_);
+    if (len_ > 0) write_all(buf_, len_);
     len_ = 0;
+    if (std::fflush(f_) != 0) failed_ = true;
   }
   bool failed() const { return failed_; }
 
@@ -291,5 +297,39 @@ class OutBuf {
   std::size_t len_ = 0;
   bool failed_ = false;
 };
+
+// One output line for a transformed point: the n values (internal units) in unit units[k],
+// joined by sep, then the rest of the input line, then for a warning status (-1, -2) the
+// column W<status> behind sep.
+inline void put_point(OutBuf& out, const double* values, const Unit* const* units, int n,
+                      std::string_view sep, std::string_view rest, int status) {
+  char* p = out.reserve(3 * (GK_PUTG_LNG + sep.size()));
+  for (int k = 0; k < n && k < 3; ++k) {
+    if (k > 0) {
+      std::memcpy(p, sep.data(), sep.size());
+      p += sep.size();
+    }
+    p = write_value(p, values[k], *units[k]);
+  }
+  out.commit(p);
+  out.put(rest);
+  if (status != 0) {
+    char mark[16];
+    const int m = std::snprintf(mark, sizeof mark, "W%d", status);
+    out.put(sep);
+    out.put(std::string_view(mark, static_cast<std::size_t>(m)));
+  }
+  out.put("\n");
+}
+
+// The line of a point that was not transformed: '*' for each of the n values, then text.
+inline void put_failed(OutBuf& out, int n, std::string_view sep, std::string_view text) {
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) out.put(sep);
+    out.put("*");
+  }
+  out.put(text);
+  out.put("\n");
+}
 
 }  // namespace gk::geoxf
