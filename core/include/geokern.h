@@ -746,6 +746,49 @@ GK_API double cpol(const double* coef, int n, double x, double y, double* re, do
  * -1 outside (also for a polygon without vertices). */
 GK_API int inpoly(const double* poly, const double* B, const double* L);
 
+/* ======================================================================================
+ * Danish transformations
+ * ====================================================================================== */
+
+/* >>> regional: dk_trans, dks_tr, gen_pol, tcts_u, utgs, s34jtos, s34stkk, utsb <<< */
+
+/* Danish national and local systems on or tied to ED50 (tc32_ed50, tcgeo_ed50, utm32_ed50,
+ * utm33_ed50, geo_ed50, s34j, s34s, s34, s45b, os, kk, gs, gsb and their geographic forms, sb,
+ * sbf, dks, rt90v, rt38v, and any other ED50 system). N, E in metres or radians; H is copied.
+ * The plan of the last label pair is kept and reused while both checksums are unchanged.
+ * Returns the lowest status of the steps (their reports are their own). */
+GK_API int dk_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* Between the Oeresund bridge system and its neighbours, by system name: "dks", "u33",
+ * "s34s", "rt90v", "rt38v". Both outputs are 0 until the target is reached. */
+GK_API int dks_tr(const char* from, const char* to, double N, double E, double* Nout,
+                  double* Eout, const char* usertxt, FILE* tr_error);
+/* Real polynomial pair (degree, first-output coefficients, N0, second-output coefficients, E0)
+ * evaluated forward and checked backward: 0, or -3 (ST_BOUNDARY_SERIOUS) for an offset of
+ * 500000 m or more from an expansion point or a back-transformation missing by 0.0001 m or
+ * more. Reports nothing. */
+GK_API int gen_pol(const double* fwd, const double* inv, double N, double E, double* Nout,
+                   double* Eout);
+/* tc32_ed50 <-> s34j ('j', 1), s34s ('s', 2), s45b ('b', 3) or utm32_ed50 ('u', 4); direction
+ * +1 leaves tc32_ed50. An upper-case region character asks for the partial derivatives of both
+ * passes (dN'/dN, dN'/dE, dE'/dN, dE'/dE, forward pass then back pass) in deriv[8]; deriv is
+ * read only then and may be null otherwise. Region 'u' returns points outside its areas
+ * unchanged with 0. */
+GK_API int tcts_u(double N, double E, double* Nout, double* Eout, int region, int direction,
+                  const char* usertxt, FILE* tr_error, double* deriv);
+/* utm32_ed50 <-> gs (region 'd', 'j', 's', 1 or 2) or utm33_ed50 <-> gsb ('b' or 3);
+ * direction +1 towards the GS system. */
+GK_API int utgs(double N, double E, double* Nout, double* Eout, int region, int direction,
+                const char* usertxt, FILE* tr_error);
+/* s34j <-> os, s34s <-> kk, utm32_ed50 <-> sb; direction +1 in that order. */
+GK_API int s34jtos(double N, double E, double* Nout, double* Eout, int direction,
+                   const char* usertxt, FILE* tr_error);
+GK_API int s34stkk(double N, double E, double* Nout, double* Eout, int direction,
+                   const char* usertxt, FILE* tr_error);
+GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
+                const char* usertxt, FILE* tr_error);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,82 @@
+// Evaluators of the Danish polynomial tables (real bivariate and conformal) and the record of
+// provisional tables in use.
+#include <atomic>
+#include <cmath>
+
+#include "regional/dk_tables.hpp"
+
+namespace gk::dk {
+namespace {
+
+std::atomic<std::uint64_t> g_provisional{0};
+
+}  // namespace
+
+void real_offsets(const double* t, double N, double E, double* dN, double* dE) {
+  const int g = static_cast<int>(t[0]);
+  const int n = (g + 1) * (g + 2) / 2;
+  *dN = N - t[n + 1];
+  *dE = E - t[2 * n + 2];
+}
+
+void real_eval(const double* t, double N, double E, double* outN, double* outE, double* d) {
+  const int g = static_cast<int>(t[0]);
+  const int n = (g + 1) * (g + 2) / 2;
+  const double* a = t + 1;
+  const double* b = t + n + 2;
+  double dN, dE;
+  real_offsets(t, N, E, &dN, &dE);
+
+  // First output: sum over j of dE^j * P_j(dN), block j holding g-j+1 coefficients. The
+  // blocks are walked from the last one down, each inner polynomial from its top term.
+  double v = 0.0, v_n = 0.0, v_e = 0.0;
+  const double* blk = a + n;  // one past the last block
+  for (int j = g; j >= 0; --j) {
+    const int len = g - j + 1;
+    blk -= len;
+    double p = 0.0, p_n = 0.0;
+    for (int i = len - 1; i >= 0; --i) {
+      p_n = p_n * dN + p;
+      p = p * dN + blk[i];
+    }
+    v_e = v_e * dE + v;
+    v = v * dE + p;
+    v_n = v_n * dE + p_n;
+  }
+  // Second output: sum over i of dN^i * Q_i(dE), the same shape with the roles exchanged.
+  double u = 0.0, u_n = 0.0, u_e = 0.0;
+  blk = b + n;
+  for (int i = g; i >= 0; --i) {
+    const int len = g - i + 1;
+    blk -= len;
+    double q = 0.0, q_e = 0.0;
+    for (int j = len - 1; j >= 0; --j) {
+      q_e = q_e * dE + q;
+      q = q * dE + blk[j];
+    }
+    u_n = u_n * dN + u;
+    u = u * dN + q;
+    u_e = u_e * dN + q_e;
+  }
+  *outN = v;
+  *outE = u;
+  if (d != nullptr) {
+    d[0] = v_n;
+    d[1] = v_e;
+    d[2] = u_n;
+    d[3] = u_e;
+  }
+}
+
+std::complex<double> conf_eval(const double* t, std::complex<double> z) {
+  const int L = static_cast<int>(std::fabs(t[0]));
+  std::complex<double> w{0.0, 0.0};
+  for (int k = L - 2; k >= 4; k -= 2) w = w * z + std::complex<double>(t[k], t[k + 1]);
+  return w;
+}
+
+void note_provisional() { g_provisional.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t provisional_uses() { return g_provisional.load(std::memory_order_relaxed); }
+
+}  // namespace gk::dk

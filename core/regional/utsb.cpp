@@ -1,0 +1,62 @@
+// UTM zone 32 (ED50) <-> the SB bridge projection by a conformal polynomial pair (published).
+#include <cmath>
+
+#include "geokern.h"
+#include "regional/dk_conformal.hpp"
+
+namespace {
+
+using cplx = std::complex<double>;
+using namespace gk::dk;
+
+cplx form(const double* t, double N, double E) { return {N - t[2], E - t[3]}; }
+
+int check(cplx z) {
+  return (std::fabs(z.real()) < 100000.0 && std::fabs(z.imag()) < 100000.0)
+             ? 0
+             : ST_BOUNDARY_SERIOUS;
+}
+
+void read(cplx w, double* N, double* E) {
+  *N = w.real();
+  *E = w.imag();
+}
+
+bool in_sb_box(double N, double E) {
+  return 6124998.0 <= N && N <= 6142002.0 && 484998.0 <= E && E <= 518002.0;
+}
+
+}  // namespace
+
+extern "C" GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
+                           const char* usertxt, FILE* tr_error) {
+  if (direction == 0)
+    return t_status(tr_error, usertxt, "utsb", ST_PROGRAM_FAULT, "m ", "", N, E);
+  const bool fwd = direction > 0;
+  const double* first = fwd ? k_utsb_fwd : k_utsb_inv;
+  const double* second = fwd ? k_utsb_inv : k_utsb_fwd;
+  if (k_utsb_fwd_provisional || k_utsb_inv_provisional) note_provisional();
+
+  double bN = N, bE = E;
+  int st = 0;
+  if (direction == -1 && !in_sb_box(N, E)) {
+    st = ST_BOUNDARY_SERIOUS;
+  } else {
+    double n1, e1;
+    st = conf_pass(first, N, E, &n1, &e1, form, check, read);
+    if (st == 0) {
+      *Nout = n1;
+      *Eout = e1;
+      if (direction != 1 && direction != -1) {
+        st = ST_BOUNDARY_SERIOUS;  // only +1 and -1 have an sb box to test against
+      } else if (direction == 1 && !in_sb_box(n1, e1)) {
+        st = ST_BOUNDARY_SERIOUS;
+      } else {
+        st = conf_pass(second, n1, e1, &bN, &bE, form, check, read);
+        if (st == 0 && within_tolerance(second, N, E, bN, bE)) return 0;
+        if (st == 0) st = ST_TOLERANCE;
+      }
+    }
+  }
+  return t_status(tr_error, usertxt, "utsb", st, "m ", "", N, E, N - bN, E - bE);
+}
