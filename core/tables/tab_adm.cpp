@@ -584,6 +584,14 @@ extern "C" GK_API int tab_adm_f(const char* tab_name, char mode, int blocks, int
     if (dir == nullptr) return failure(report, "\nglobal_dir undefined");
     if (tab_name == nullptr) tab_name = "";
     const Trace tr{out_text};
+    // manager.tab and the tables are looked up under `dir` for the length of the call.
+    struct TabDirScope {
+      std::string old = gettabdir();
+      explicit TabDirScope(const char* d) {
+        if (*d != '\0') settabdir(d);
+      }
+      ~TabDirScope() { settabdir(old.c_str()); }
+    } scope(dir);
     switch (mode) {
       case 'b':
       case 'z':

@@ -417,4 +417,89 @@ TEST_F(Tables, CreationRefusals) {
   EXPECT_STREQ(report, "\nglobal_dir undefined");
 }
 
+// A table file written byte by byte: head and `nodes` float32 values of 1.0.
+std::string raw_table(int mark, const double lim[6], int projection, std::size_t nodes) {
+  std::string s(64 + 4 * nodes, '\0');
+  std::memcpy(s.data(), &mark, 4);
+  std::memcpy(s.data() + 4, lim, 48);
+  const int datum = 4;
+  std::memcpy(s.data() + 52, &datum, 4);
+  std::memcpy(s.data() + 56, &projection, 4);
+  const float one = 1.0f;
+  for (std::size_t k = 0; k < nodes; ++k) std::memcpy(s.data() + 64 + 4 * k, &one, 4);
+  return s;
+}
+
+TEST_F(Tables, HeadsAreReadAsDocumented) {
+  struct Case {
+    const char* what;
+    double lim[6];
+    int projection;
+    std::size_t nodes;
+    int want, n_max, e_max;
+    double L_min, L_ext;  // degrees
+  } cases[] = {
+      {"1 x 2 degree steps", {54, 58, 8, 16, 1, 2}, 0, 5 * 16, GEOID, 5, 5, 8, 8},
+      {"one byte short", {54, 58, 8, 16, 1, 2}, 0, 5 * 16 - 1, -3, 0, 0, 0, 0},
+      {"west of Greenwich", {54, 58, -10, 30, 1, 10}, 0, 5 * 16, GEOID, 5, 5, 350, 40},
+      {"whole globe 0..360", {0, 2, 0, 360, 1, 90}, 0, 3 * 16, GEOID, 3, 5, 0, 360},
+      {"not whole arc-seconds", {54.00001, 58, 8, 16.00001, 1, 2}, 0, 5 * 16, GEOID, 5, 5, 8, 8},
+      {"UTM zone on a geoid", {54, 58, 8, 16, 1, 2}, 32, 5 * 16, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    write("geo4x4.01", raw_table(777, c.lim, c.projection, c.nodes));
+    geo_lab g;
+    testing::internal::CaptureStdout();
+    const int r = conv_tab("geo4x4.01", nullptr, &g, "");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r, c.want) << c.what << out;
+    if (c.want == -3) {
+      EXPECT_NE(out.find("\nconv_tab check: file geo4x4.01 inconsistent ***\nAssumed head size 64"), std::string::npos) << out;
+      EXPECT_NE(out.find("\n  rows           5   columns       16   data cols      5"), std::string::npos) << out;
+    }
+    if (c.want == 0) {
+      EXPECT_NE(out.find("not geogr. grid ;"), std::string::npos) << out;
+    }
+    if (r <= 0) continue;
+    const tab_lab& t = g.u_t_lab;
+    EXPECT_EQ(t.n_max, c.n_max) << c.what;
+    EXPECT_EQ(t.e_max, c.e_max) << c.what;
+    EXPECT_NEAR(t.L_min / kDeg, c.L_min, 1e-9) << c.what;
+    EXPECT_NEAR(t.L_ext / kDeg, c.L_ext, 1e-9) << c.what;
+    EXPECT_NEAR(t.B_min / kDeg * 3600, std::round(c.lim[0] * 3600), 1e-6) << c.what;
+    std::fclose(t.fd);
+  }
+}
+
+TEST_F(Tables, CoordinateSystemMustFitTheFile) {
+  write("manager.tab", std::string(kManager) + "#tabtab  manager  772\nREC_TABLE\nutm33.01  1  0  4  2  utm33_euref89  \"zone 33\"\nstop\n");
+  const double lim[6] = {6000000, 6001000, 500000, 501000, 1000, 1000};
+  write("utm33.01", raw_table(772, lim, 32, 2 * 16));
+  geo_lab g;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(conv_tab("utm33.01", nullptr, &g, ""), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("\n***conv_tab: Unknown coordsys utm33_euref89"), std::string::npos);
+  write("utm33.01", raw_table(772, lim, 33, 2 * 16));
+  ASSERT_EQ(conv_tab("utm33.01", nullptr, &g, ""), TABTAB);
+  EXPECT_EQ(g.u_t_lab.comptb, 2);
+  std::fclose(g.u_t_lab.fd);
+}
+
+TEST_F(Tables, CreatorStoresWesternAndWholeGlobeLimits) {
+  ASSERT_EQ(make("geo20.01", table_text("geo20.01", 54, 55, -10, -5, 1, 5, "geo_euref89", lin)), 0);
+  double lim[6];
+  std::memcpy(lim, read("geo20.01").data() + 4, 48);
+  EXPECT_EQ(lim[2], 350.0);
+  EXPECT_EQ(lim[3], 355.0);
+  // Equal western and eastern limits: a whole-globe table of 360 / 90 + 1 columns.
+  write("in.txt", "#geo20.01\n54 55 0 0\n1 90\n#geo_euref89\n" + std::string(40, ' ') + "1 2 3 4 5 6 7 8 9 10\n");
+  FILE* in = std::fopen(path("in.txt").c_str(), "r");
+  char report[GK_STATUS_LNG] = "";
+  ASSERT_EQ(tab_adm_f("geo20.01", 'b', 0, 1, "./", in, nullptr, report), 0) << report;
+  std::fclose(in);
+  std::memcpy(lim, read("geo20.01").data() + 4, 48);
+  EXPECT_EQ(lim[3], 360.0);
+  EXPECT_EQ(read("geo20.01").size(), 64u + 2 * 16 * 4);
+}
+
 }  // namespace
