@@ -502,4 +502,15 @@ TEST_F(Tables, CreatorStoresWesternAndWholeGlobeLimits) {
   EXPECT_EQ(read("geo20.01").size(), 64u + 2 * 16 * 4);
 }
 
+TEST_F(Tables, OneRowTableCoversNothing) {
+  ASSERT_EQ(make("geodbl.01", table_text("geodbl.01", 55, 55, 8, 11, 1, 1, "geo_euref89", lin)), 0);
+  ASSERT_EQ(geoid_i("geodbl.01", GEOID, &set_, nullptr), 2);
+  geo_lab p = label("geo_euref89");
+  double v = 0;
+  // The one-row table covers the point first, and its reduced row index is -1.
+  EXPECT_EQ(grid_val(&p, &set_, 55 * kDeg, 9 * kDeg, &v, nullptr), ST_TABLE_AREA);
+  EXPECT_EQ(v, 9999.9);
+  geoid_c(&set_, 0, nullptr);
+}
+
 }  // namespace
