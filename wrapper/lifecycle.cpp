@@ -69,10 +69,10 @@ platform::ModuleHandle attempt(const char* file, bool& declined) {
 }
 
 // The core path beside the wrapper's own file, when the wrapper runs under its build name.
+// (The address names this module: a local object, never an export another copy could own.)
 bool path_beside_wrapper(char* path, std::size_t size) {
   char own[kOwnPathSize];
-  if (!platform::module_file_name_of(reinterpret_cast<const void*>(&GEOXF_InitLibrary), own,
-                                     sizeof own))
+  if (!platform::module_file_name_of(&g_state, own, sizeof own))
     return false;
   char* slash = std::strrchr(own, '/');
   if (slash == nullptr || std::strcmp(slash + 1, kBuildName) != 0) return false;
@@ -156,7 +156,9 @@ extern "C" GEOXF_API char* GEOXF_GetVersionID(char* buffer, int length) {
   return buffer;
 }
 
-extern "C" GEOXF_API int GEOXF_InitLibrary(void) {
+namespace {
+
+int init_library() {
   std::lock_guard<gk::platform::RecursiveLock> hold(lock());
   try {
     return gk::wrapper::init_locked();
@@ -165,7 +167,11 @@ extern "C" GEOXF_API int GEOXF_InitLibrary(void) {
   }
 }
 
-extern "C" GEOXF_API int GEOXF_InitLibrary2(void) { return GEOXF_InitLibrary(); }
+}  // namespace
+
+extern "C" GEOXF_API int GEOXF_InitLibrary(void) { return init_library(); }
+
+extern "C" GEOXF_API int GEOXF_InitLibrary2(void) { return init_library(); }
 
 extern "C" GEOXF_API void GEOXF_TerminateLibrary(void) {
   std::lock_guard<gk::platform::RecursiveLock> hold(lock());

@@ -78,6 +78,8 @@ bool fit(const double u[3], const double v[3], const double t[3], Triple& out) {
 
 int transform_locked(void* in, void* out, double x, double y, double z, double* x_out,
                      double* y_out, double* z_out, int* status);
+int transform_labels(const char* in_label, const char* out_label, double x, double y, double z,
+                     double* x_out, double* y_out, double* z_out);
 
 // The horizon fallback: (x, y) from in to out through the fitted maps. True on success.
 bool fallback_locked(void* in, void* out, double x, double y, double* x_out, double* y_out) {
@@ -156,7 +158,7 @@ void workaround_on_locked() {
       n[i] = kReference[k][i][1];
       double h = 0;
       lx[i] = ly[i] = NAN;
-      transformed = GEOXF_Transform(kWorkaroundLabel, kLocalNames[k], e[i], n[i], 0, &lx[i],
+      transformed = transform_labels(kWorkaroundLabel, kLocalNames[k], e[i], n[i], 0, &lx[i],
                                     &ly[i], &h) == GEOXF_OK && transformed;
     }
     AffineSet& a = s.affine[k];
@@ -166,6 +168,25 @@ void workaround_on_locked() {
                fit(lx, ly, e, a.inv_e) && fit(lx, ly, n, a.inv_n);
   }
   s.workaround_on = true;
+}
+
+// Every exported function calls these internal forms, never another export, which a copy of
+// the wrapper loaded earlier in the process would own.
+int transform_labels(const char* in_label, const char* out_label, double x, double y, double z,
+                     double* x_out, double* y_out, double* z_out) {
+  Hold hold(lock());
+  geo_lab* in = create_handle_locked(in_label);
+  if (in == nullptr) return GEOXF_BAD_LABEL;
+  geo_lab* out = create_handle_locked(out_label);
+  if (out == nullptr) {
+    release_handle_locked(in);
+    return GEOXF_BAD_LABEL;
+  }
+  int status = 0;
+  const int r = transform_locked(in, out, x, y, z, x_out, y_out, z_out, &status);
+  release_handle_locked(in);
+  release_handle_locked(out);
+  return r;
 }
 
 void workaround_off_locked() {
@@ -274,18 +295,11 @@ extern "C" GEOXF_API int GEOXF_TransformViaHandle(GEOXF_HANDLE in, GEOXF_HANDLE 
 extern "C" GEOXF_API int GEOXF_Transform(const char* in_label, const char* out_label, double x,
                                          double y, double z, double* x_out, double* y_out,
                                          double* z_out) {
-  GEOXF_HANDLE in = GEOXF_CreateProjectionHandle(in_label);
-  if (in == nullptr) return GEOXF_BAD_LABEL;
-  GEOXF_HANDLE out = GEOXF_CreateProjectionHandle(out_label);
-  if (out == nullptr) {
-    GEOXF_ReleaseProjectionHandle(in);
-    return GEOXF_BAD_LABEL;
+  try {
+    return gk::wrapper::transform_labels(in_label, out_label, x, y, z, x_out, y_out, z_out);
+  } catch (...) {
+    return GEOXF_BAD_LABEL;  // no handle could be made (out of memory)
   }
-  int status = 0;
-  const int r = GEOXF_TransformViaHandle(in, out, x, y, z, x_out, y_out, z_out, &status);
-  GEOXF_ReleaseProjectionHandle(in);
-  GEOXF_ReleaseProjectionHandle(out);
-  return r;
 }
 
 extern "C" GEOXF_API int GEOXF_InitialiseGeoidLibrary(const char* folder) {

@@ -1,0 +1,101 @@
+// A stand-in core for the wrapper tests: the five entry points the wrapper binds, over the
+// world of fake_world.hpp, with counters and the last arguments exported for the tests to
+// read. Built without settabdir as a second variant (FAKE_CORE_WITHOUT_SETTABDIR).
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "fake_world.hpp"
+#include "geokern.h"
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+extern "C" {
+#define FAKE_VAR __attribute__((visibility("default")))
+FAKE_VAR int fake_conv_lab_calls = 0;
+FAKE_VAR int fake_gd_trans_calls = 0;
+FAKE_VAR double fake_last_N = 0, fake_last_E = 0, fake_last_H = 0;
+FAKE_VAR int fake_last_req_gh = 99;
+FAKE_VAR void* fake_last_gh_set = nullptr;
+FAKE_VAR int fake_geoid_i_calls = 0;
+FAKE_VAR int fake_geoid_i_result = 1;
+FAKE_VAR char fake_geoid_i_name[32] = "";
+FAKE_VAR int fake_geoid_i_type = 0;
+FAKE_VAR int fake_geoid_c_calls = 0;
+FAKE_VAR char fake_tabdir[600] = "";
+}
+
+namespace {
+
+enum Kind { kNone = -1, kUtm = 3, kOther = 4, kFault = 5 };  // 0..2: local systems
+
+int kind_of(const char* mlb) {
+  for (int k = 0; k < 3; ++k)
+    if (std::strcmp(mlb, fake_world::kLocal[k].name) == 0) return k;
+  if (std::strcmp(mlb, "utm32_other") == 0) return kOther;
+  if (std::strcmp(mlb, "fault") == 0) return kFault;
+  if (std::strncmp(mlb, "utm32_wgs84", 11) == 0) return kUtm;
+  return kNone;
+}
+
+void fault_now() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+}
+
+}  // namespace
+
+FAKE_EXPORT int conv_lab(const char* text, geo_lab* lab, const void*) {
+  ++fake_conv_lab_calls;
+  if (text == nullptr || std::strlen(text) >= MLBLNG || kind_of(text) == kNone) return 0;
+  std::memset(lab, 0, sizeof *lab);
+  lab->u_hdr.lab_type = CRD_LAB;
+  std::strcpy(lab->u_hdr.mlb, text);
+  return CRD_LAB;
+}
+
+FAKE_EXPORT int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double E,
+                         double H, double* Nout, double* Eout, double* Hout, double* ghgt,
+                         int8_t req_gh, struct geoid_set* gh_set, const char*, FILE*) {
+  ++fake_gd_trans_calls;
+  fake_last_N = N;
+  fake_last_E = E;
+  fake_last_H = H;
+  fake_last_req_gh = req_gh;
+  fake_last_gh_set = gh_set;
+  const int ki = kind_of(i_lab->u_hdr.mlb), ko = kind_of(o_lab->u_hdr.mlb);
+  if (ki == kFault || ko == kFault) fault_now();
+  double e = E, n = N;
+  if (ki >= 0 && ki < 3) fake_world::kLocal[ki].inverse(E, N, e, n);  // local (x, y) = (E, N)
+  if (ki == kOther) e -= fake_world::kOtherShiftE, n -= fake_world::kOtherShiftN;
+  const bool local = (ki >= 0 && ki < 3) || (ko >= 0 && ko < 3);
+  if (n > fake_world::kHorizonN && local) return -3;
+  double eo = e, no = n;
+  if (ko >= 0 && ko < 3) fake_world::kLocal[ko].forward(e, n, eo, no);
+  if (ko == kOther) eo += fake_world::kOtherShiftE, no += fake_world::kOtherShiftN;
+  *Nout = no;
+  *Eout = eo;
+  *Hout = req_gh == 0 ? H + fake_world::kGeoidHeight : H;
+  if (ghgt != nullptr) *ghgt = req_gh == 0 ? fake_world::kGeoidHeight : 0;
+  return n > fake_world::kHorizonN ? -2 : 0;
+}
+
+FAKE_EXPORT int geoid_i(const char* name, int tab_type, geoid_set*, char*) {
+  ++fake_geoid_i_calls;
+  std::snprintf(fake_geoid_i_name, sizeof fake_geoid_i_name, "%s", name);
+  fake_geoid_i_type = tab_type;
+  return fake_geoid_i_result;
+}
+
+FAKE_EXPORT int geoid_c(geoid_set*, int, FILE*) {
+  ++fake_geoid_c_calls;
+  return 0;
+}
+
+#ifndef FAKE_CORE_WITHOUT_SETTABDIR
+FAKE_EXPORT char* settabdir(const char* dir) {
+  std::snprintf(fake_tabdir, sizeof fake_tabdir, "%s", dir != nullptr ? dir : "");
+  return fake_tabdir;
+}
+#endif
