@@ -10,11 +10,6 @@ int missing(const char* what, double N, double E, const char* usertxt, FILE* tr_
   return t_status(tr_error, usertxt, what, ST_ILLEGAL, "non", "", N, E);
 }
 
-int dk_missing(const geo_lab*, const geo_lab*, double N, double E, double, double*, double*,
-               double*, const char* usertxt, FILE* tr_error) {
-  return missing("dk_trans(Danish transformation not installed)", N, E, usertxt, tr_error);
-}
-
 int ng_missing(const geo_lab*, const geo_lab*, double N, double E, double, double*, double*,
                double*, const char* usertxt, FILE* tr_error) {
   return missing("ng_trans(Greenland transformation not installed)", N, E, usertxt, tr_error);
@@ -36,7 +31,7 @@ RegionalFn regional_function(int kind) {
   switch (kind) {
     case 1:
     case 3:
-      return dk_missing;
+      return dk_trans;
     case 4:
       return ng_missing;
     case 5:
