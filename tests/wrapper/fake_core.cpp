@@ -1,6 +1,7 @@
 // A stand-in core for the wrapper tests: the five entry points the wrapper binds, over the
 // world of fake_world.hpp, with counters and the last arguments exported for the tests to
 // read. Built without settabdir as a second variant (FAKE_CORE_WITHOUT_SETTABDIR).
+#include <strings.h>
 #include <sys/mman.h>
 
 #include <cstdio>
@@ -32,7 +33,7 @@ enum Kind { kNone = -1, kUtm = 3, kOther = 4, kFault = 5 };  // 0..2: local syst
 
 int kind_of(const char* mlb) {
   for (int k = 0; k < 3; ++k)
-    if (std::strcmp(mlb, fake_world::kLocal[k].name) == 0) return k;
+    if (strcasecmp(mlb, fake_world::kLocal[k].name) == 0) return k;  // as the real reader
   if (std::strcmp(mlb, "utm32_other") == 0) return kOther;
   if (std::strcmp(mlb, "fault") == 0) return kFault;
   if (std::strncmp(mlb, "utm32_wgs84", 11) == 0) return kUtm;
