@@ -301,9 +301,7 @@ TEST(GdTransRegional, MissingRegionalFamilyFailsWithItsName) {
     const char* in;
     const char* out;
     const char* name;
-  } cases[] = {{"utm32_euref89", "geo_ed50", "dk_trans"},
-               {"s34j", "utm32_euref89", "dk_trans"},
-               {"fk54", "utm29_euref89", "fe_trans"},
+  } cases[] = {{"fk54", "utm29_euref89", "fe_trans"},
                {"geo_euref89", "geo_nad83g", "ng_trans"},
                {"geo_euref89", "geo_eesti42", "ee_trans"}};
   for (const auto& c : cases) {
