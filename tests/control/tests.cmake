@@ -4,7 +4,7 @@ if(name STREQUAL "test_control_registry_test")
   target_link_libraries(${name} PRIVATE gkcom)
   add_dependencies(${name} GEOXFOCX)
 else()
-  target_link_libraries(${name} PRIVATE GEOXFOCX gkcom)
+  target_link_libraries(${name} PRIVATE GEOXFOCX GEOXFLIB gkcom)
 endif()
 target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/control ${CMAKE_SOURCE_DIR}/wrapper)
 target_compile_definitions(${name} PRIVATE GEOXFOCX_MODULE="$<TARGET_FILE:GEOXFOCX>"
