@@ -1,7 +1,25 @@
 #!/usr/bin/env bash
-# The main job on the bundled data.
+# The main job on the bundled data: the demonstration program, then the bundled Danish points
+# transformed with geoxf.
 set -euo pipefail
 BUILD=${1:-build}
 BIN="$BUILD/bin"
-export GEOKERN_TABDIR=${GEOKERN_TABDIR:-"$(cd "$(dirname "$0")/.." && pwd)/data"}
-"$BIN/gklabel" DK_utm32Heuref89_h_dvr90 utm32_euref89 s34j geoEwgs84 -s -1
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+export GEOKERN_TABDIR=${GEOKERN_TABDIR:-"$ROOT/data"}
+POINTS="$ROOT/data/points_utm32.txt"
+
+echo "== gklabel DK_utm32Heuref89_h_dvr90"
+"$BIN/gklabel" DK_utm32Heuref89_h_dvr90
+
+if [ -x "$BIN/trdemo" ]; then
+  echo
+  echo "== trdemo"
+  "$BIN/trdemo"
+fi
+
+echo
+echo "== geoxf utm32_euref89 geo_euref89 data/points_utm32.txt"
+"$BIN/geoxf" utm32_euref89 geo_euref89 "$POINTS"
+echo
+echo "== geoxf utm32_euref89 utm33_euref89 data/points_utm32.txt"
+"$BIN/geoxf" utm32_euref89 utm33_euref89 "$POINTS"
