@@ -87,8 +87,9 @@ GEOXF_API int GEOXF_Transform(const char* in_label, const char* out_label, doubl
  * final '/' is added) and opens the standard geoid list once per load of the core. A null or
  * empty folder means the setting env GEOXF_GEOID_DIR, else the data folder this library was
  * built with. GEOXF_OK, GEOXF_GEOID_ALREADY, or GEOXF_GEOID_FAILED (core not loaded, tables
- * not opened, or a folder of 259 characters or more, which is refused). After success every
- * transformation converts heights through the geoid tables. */
+ * not opened, or a folder that with its final '/' does not fit 260 characters, NUL included:
+ * refused, never cut). After success every transformation converts heights through the geoid
+ * tables. */
 GEOXF_API int GEOXF_InitialiseGeoidLibrary(const char* folder);
 
 /* Switches the horizon workaround for s34j, s34s and s45b on (non-zero) or off (0). While on,
