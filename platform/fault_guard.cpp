@@ -3,6 +3,8 @@
 #include <csetjmp>
 #include <csignal>
 
+#include <pthread.h>
+
 namespace gk::platform {
 namespace {
 
@@ -44,6 +46,12 @@ void on_fault(int sig, siginfo_t* info, void* ucontext) {
   if (GuardFrame* frame = t_frame; frame != nullptr) {
     t_frame = frame->outer;
     t_last_signal = sig;
+    // The jump skips the return that would unblock sig, so unblock it here (the guard does
+    // not save the mask: that would be a system call on every guarded call).
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     siglongjmp(frame->env, sig);
   }
   chain(sig, info, ucontext);
@@ -64,8 +72,7 @@ GuardResult run_guarded(void (*fn)(void*), void* context) {
   (void)installed;
   GuardFrame frame;
   frame.outer = t_frame;
-  // savemask 1: the jump restores the signal mask, so the caught signal is unblocked again.
-  if (sigsetjmp(frame.env, 1) != 0) return GuardResult::fault;  // the handler popped the frame
+  if (sigsetjmp(frame.env, 0) != 0) return GuardResult::fault;  // the handler popped the frame
   t_frame = &frame;
   try {
     fn(context);
