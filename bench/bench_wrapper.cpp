@@ -51,7 +51,8 @@ decltype(&gd_trans) loaded_gd_trans() {
 
 template <bool kLoaded>
 void BM_gd_trans_direct(benchmark::State& state) {
-  const auto fn = kLoaded ? loaded_gd_trans() : &gd_trans;
+  decltype(&gd_trans) fn = &gd_trans;
+  if constexpr (kLoaded) fn = loaded_gd_trans();
   if (fn == nullptr) return state.SkipWithError("core not loaded");
   const auto& c = kCases[state.range(0)];
   geo_lab in{}, out{};
