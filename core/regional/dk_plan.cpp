@@ -94,6 +94,14 @@ void system_name(const crd_lab& c, char name[MLBLNG], const char** datum) {
     }
     *datum = name[s] != '\0' ? name + s + 1 : name + s;
   }
+  // The label reader writes "geo_gs" as "geogs" (predefined datum, separator dropped), which no
+  // table entry matches; a geographic label of the GS modes takes its table name instead.
+  if (c.cstm == 2 && (c.mode == 2 || c.mode == 3) && std::strcmp(name, "gsgeo") != 0 &&
+      std::strcmp(name, "gsbgeo") != 0) {
+    const char* gs = c.mode == 2 ? "geo_gs" : "geo_gsb";
+    std::memcpy(name, gs, std::strlen(gs) + 1);
+    *datum = name + 4;
+  }
 }
 
 bool family_state(const char* name, const char* datum, int* family, int* state) {

@@ -91,7 +91,9 @@ TEST(DkPlan, SystemNamesAndProvisionalQuery) {
     const char* name;
   } cases[] = {{"s34j", "s34j"},           {"utm32_ed50", "utm32_ed50"},
                {"utm32Eed50", "utm32_ed50"}, {"DK_tcgeo_ed50", "tcgeo_ed50"},
-               {"s34s_h_dvr90", "s34s"}};
+               {"s34s_h_dvr90", "s34s"},     {"geo_gs", "geo_gs"},
+               {"geo_gsb", "geo_gsb"},       {"gsgeo", "gsgeo"},
+               {"gsbgeo", "gsbgeo"}};
   for (const auto& c : cases) {
     const geo_lab* l = label(c.label);
     if (l == nullptr) {
@@ -120,13 +122,13 @@ struct Group {
 const Group kGroups[] = {
     {"Jylland", 6105000, 560000,
      {"tc32_ed50", "geo_ed50", "tcgeo_ed50", "utm32_ed50", "s34j", "os", "s34", "gs",
-      "gsgeo", "utm33_ed50", "dm"}},
+      "gsgeo", "geo_gs", "utm33_ed50", "dm"}},
     {"Sjaelland", 6177500, 724000,
      {"tc32_ed50", "utm32_ed50", "s34s", "kk", "dks", "rt90v", "rt38v", "s34", "geo_ed50",
       "gs", "utm33_ed50"}},
     {"Storebaelt", 6132000, 619000, {"tc32_ed50", "utm32_ed50", "sb", "sbf", "geo_ed50"}},
     {"Bornholm", 6125000, 878000,
-     {"tc32_ed50", "utm32_ed50", "s45b", "gsb", "gsbgeo", "utm33_ed50", "s34",
+     {"tc32_ed50", "utm32_ed50", "s45b", "gsb", "gsbgeo", "geo_gsb", "utm33_ed50", "s34",
       "geo_ed50"}},
 };
 
@@ -295,6 +297,7 @@ TEST(DkDriver, EveryDanishSystemToRegularSystemsAndBack) {
       {"tc32_ed50", 6105000, 560000}, {"tcgeo_ed50", 6105000, 560000},
       {"utm32_ed50", 6105000, 560000}, {"utm33_ed50", 6125000, 878000},
       {"gsgeo", 6105000, 560000}, {"gsbgeo", 6125000, 878000},
+      {"geo_gs", 6105000, 560000}, {"geo_gsb", 6125000, 878000},
   };
   const char* regular[] = {"utm32_euref89", "geo_euref89", "utm33_euref89", "geo_wgs84",
                            "geo_ed50"};
