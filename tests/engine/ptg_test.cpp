@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/hand_label.hpp"
@@ -316,6 +317,68 @@ TEST(PtgTm, GaussianLatitudeDirectionsSkipTheConversion) {
   ASSERT_EQ(c.st, 0);
   EXPECT_NEAR(c.n, chi, 1e-15);
   EXPECT_NEAR(c.e, lon, 1e-15);
+}
+
+// The control computation is what catches a label whose tables no longer fit each other: a
+// wrong coefficient of size d moves the round trip by about Qn d |sin 2N'| (6 m for 1e-6 at
+// 56 degrees north), between tol and a million tol (-1), or beyond it for 1e-4 (-2).
+TEST(PtgTm, ControlCatchesTablesThatDoNotFit) {
+  const double lat = deg(56.0), lon = deg(10.5);
+  const geo_lab good = label(utm(32));
+  const Res plane = to_plane(good, lat, lon);
+  ASSERT_EQ(plane.st, 0);
+  for (int which = 0; which < 4; ++which) {
+    for (const auto& [d, st] : {std::pair{1e-6, ST_BOUNDARY_INACCURATE}, std::pair{1e-4, ST_TOLERANCE}}) {
+      geo_lab g = good;
+      crd_lab& c = g.u_c_lab;
+      double* tab[] = {c.utm_to_geo, c.geo_to_utm, c.gauss_to_geo, c.geo_to_gauss};
+      tab[which][0] += d;
+      EXPECT_EQ(to_plane(g, lat, lon).st, st) << which << " " << d;
+      EXPECT_EQ(to_geo(g, plane.n, plane.e).st, st) << which << " " << d;
+      // The Gaussian-latitude directions leave out only the latitude tables.
+      const int gs = which < 2 ? st : 0;
+      const double chi = gatg(good.u_c_lab.gauss_to_geo, -1, lat);
+      EXPECT_EQ(to_plane(g, chi, lon, -2).st, gs) << which << " " << d;
+      EXPECT_EQ(to_geo(g, plane.n, plane.e, 2).st, gs) << which << " " << d;
+    }
+  }
+}
+
+// Eastings counted westwards mirror the plane about E0 and still come back.
+TEST(PtgTm, ReversedEastingMirrorsAboutTheFalseEasting) {
+  Params p = utm(32);
+  p.W_crd = 1;
+  const geo_lab rev = label(p);
+  const geo_lab fwd = label(utm(32));
+  for (double dl : {-4.0, -0.5, 0.0, 2.5, 12.0}) {
+    const Res a = to_plane(fwd, deg(57.0), deg(9.0 + dl));
+    const Res b = to_plane(rev, deg(57.0), deg(9.0 + dl));
+    ASSERT_EQ(b.st, 0) << dl;
+    EXPECT_NEAR(b.n, a.n, 1e-9) << dl;
+    EXPECT_NEAR(b.e - 500000.0, 500000.0 - a.e, 1e-9) << dl;
+    const Res q = to_geo(rev, b.n, b.e);
+    ASSERT_EQ(q.st, 0) << dl;
+    EXPECT_LT(geo_miss_m(rev, deg(57.0), deg(9.0 + dl), q.n, q.e), 1e-8) << dl;
+  }
+}
+
+// Far round the back of the cylinder the northing of the control may come back a whole turn
+// away: a miss, not a pass.
+TEST(PtgTm, NorthingBeyondAHalfTurnIsAMiss) {
+  const geo_lab g = label(utm(32));
+  const double qn = g.u_c_lab.Qn;
+  int misses = 0;
+  for (double k = 3.13; k < 3.16; k += 0.001) {
+    const Res q = to_geo(g, -k * qn, 500000.0 + 0.3 * qn);
+    if (q.st != 0) {
+      ++misses;
+      continue;
+    }
+    // Accepted: the geographic point must map back onto the input.
+    const Res b = to_plane(g, q.n, q.e);
+    EXPECT_NEAR(b.n, -k * qn, 1e-6) << k;
+  }
+  EXPECT_GT(misses, 0);
 }
 
 TEST(PtgTm, SouthernZoneFalseNorthing) {
