@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../core/regional/dk_tables.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
 
@@ -422,6 +423,8 @@ int main(int argc, char** argv) {
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
   if (files.empty()) files.push_back("-");
+  // Some Danish coefficient tables are our own fits, not the official ones: say so once.
+  const std::uint64_t provisional_before = gk::dk::provisional_uses();
   for (const char* name : files) {
     if (std::strcmp(name, "-") == 0) {
       all = tr.run(stdin, "<stdin>") && all;
@@ -440,6 +443,10 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   out.flush();
+  if (gk::dk::provisional_uses() != provisional_before)
+    std::fprintf(stderr,
+                 "geoxf: note: results pass through provisional coefficient tables (see "
+                 "data/README.md); they are not official\n");
   if (out.failed() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "geoxf: writing the output failed\n");
     return kExitPoints;

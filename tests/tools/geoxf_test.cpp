@@ -456,6 +456,36 @@ TEST_F(GeoxfProgram, FailedPointsGoOnWithTheRun) {
   }
 }
 
+TEST_F(GeoxfProgram, ProvisionalTablesAreNotedOncePerRun) {
+  const std::string note =
+      "geoxf: note: results pass through provisional coefficient tables (see data/README.md); "
+      "they are not official\n";
+  const auto count = [&](const std::string& err) {
+    std::size_t n = 0;
+    for (std::size_t p = err.find(note); p != std::string::npos; p = err.find(note, p + 1)) ++n;
+    return n;
+  };
+  // System 1934 Jylland rests on provisional tables: one note for three points, and the
+  // points themselves are not marked.
+  Result r = run("-g off s34j utm32_euref89", "168000 276000\n168100 276100 a\n168200 276200\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(count(r.err), 1u) << r.err;
+  EXPECT_EQ(split_lines(r.out).size(), 3u);
+  EXPECT_EQ(r.out.find('W'), std::string::npos) << r.out;
+  // Both directions.
+  r = run("-g off -I s34j utm32_euref89", "6200000 550000\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(count(r.err), 1u) << r.err;
+  // No note without Danish tables, nor through the published UTM 32 <-> sb pair, nor when the
+  // only line is a comment.
+  for (const char* pair : {"utm32_euref89 geo_euref89", "utm32_ed50 sb", "s34j utm32_euref89"}) {
+    const bool comment_only = std::string(pair) == "s34j utm32_euref89";
+    r = run(std::string("-g off ") + pair, comment_only ? "# none\n" : "6132000 619000\n");
+    EXPECT_EQ(r.status, 0) << pair << r.err;
+    EXPECT_EQ(r.err, "") << pair;
+  }
+}
+
 TEST_F(GeoxfProgram, BadLabelsFilesAndOptions) {
   Result r = run("helloworld geo_euref89", "1 2\n");
   EXPECT_EQ(r.status, 2);
