@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "geokern.h"
+
 namespace {
 
 std::string bin_dir() {
@@ -128,6 +130,56 @@ TEST(Trdemo, TranscriptMatchesTheGoldenOne) {
     return;
   }
   EXPECT_EQ(i, t.lines.size()) << "unexpected line: " << t.lines[i];
+}
+
+// "Output is x, y, z" into its three numbers; false for any other line.
+bool output_values(const std::string& line, double v[3]) {
+  return std::sscanf(line.c_str(), "Output is %lf, %lf, %lf", &v[0], &v[1], &v[2]) == 3;
+}
+
+// The System 1934 lines rest on provisional coefficient tables, so the golden transcript holds
+// only their pattern: here their values go back through the core to the demo's input point.
+TEST(Trdemo, DanishLinesReturnToTheirInputThroughTheCore) {
+  const Transcript t = run_trdemo("GEOXF_GEOID_DIR=" GEOKERN_DATA_DIR "/");
+  ASSERT_GE(t.lines.size(), 3u);
+  // Single point (the first output after the timing scenario's version line) repeats the
+  // survey's first transformation.
+  std::size_t single = 1;
+  while (single < t.lines.size() && t.lines[single] != "GEOXFLIB 2.0 B15X (DLL)") ++single;
+  while (single < t.lines.size() && t.lines[single].rfind("Output is", 0) != 0) ++single;
+  ASSERT_LT(single, t.lines.size());
+  EXPECT_EQ(t.lines[single], t.lines[1]);
+
+  const struct {
+    const char* label;
+    std::size_t line;
+  } cases[] = {{"utm32_ed50", 1}, {"itm_euref89 0sx 0m 150000sx 500000m 0.0996", 2}};
+  geo_lab s34s{};
+  ASSERT_EQ(conv_lab("s34s", &s34s, ""), CRD_LAB);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    double v[3];
+    ASSERT_TRUE(output_values(t.lines[c.line], v)) << t.lines[c.line];
+    geo_lab lab{};
+    ASSERT_EQ(conv_lab(c.label, &lab, ""), CRD_LAB);
+    double n, e, h, g = 0;
+    // The wrapper's x is the easting; %lf keeps 1 micrometre of the value.
+    ASSERT_GE(gd_trans(&lab, &s34s, v[1], v[0], 0, &n, &e, &h, &g, -1, nullptr, "", nullptr),
+              ST_BOUNDARY_INACCURATE);
+    EXPECT_NEAR(n, 130000.0, 1e-3);
+    EXPECT_NEAR(e, 97000.0, 1e-3);
+  }
+}
+
+// The two "(OK)" failures of the Danish heights scenario: (0, 0) is outside System 1934 Jylland,
+// which the driver reports as a boundary failure, not as a success or an unknown label.
+TEST(Trdemo, DanishHeightsPointIsOutsideTheDomain) {
+  geo_lab in{}, out{};
+  ASSERT_EQ(conv_lab("s34j", &in, ""), CRD_LAB);
+  ASSERT_EQ(conv_lab("utm32_ed50", &out, ""), CRD_LAB);
+  double n, e, h, g = 0;
+  EXPECT_EQ(gd_trans(&in, &out, 0, 0, 0, &n, &e, &h, &g, -1, nullptr, "", nullptr),
+            ST_BOUNDARY_SERIOUS);
 }
 
 TEST(Trdemo, WithoutTheGeoidFolder) {
