@@ -34,9 +34,21 @@ struct Leg {
   int W = 0;  // 2 x (target national) + (input national)
 };
 
+// An engine call of the output leg, resolved at planning time.
+struct FlatStep {
+  enum Op : uint8_t { kPlaneToGeo, kGeoToCart, kDatum, kCartToGeo, kGeoToPlane } op;
+  const geo_lab* a;  // the label of the call (the source label of a datum change)
+  const geo_lab* b;  // the target label of a datum change
+};
+
 // Height characters: 'E' ellipsoidal, 'H' and 'N' above the geoid, '_' none.
 struct Plan {
   Leg legs[4];
+  // A plan whose only work is the output leg's projection, cartesian and datum steps (no
+  // side legs, no regional or bridge steps, no height bookkeeping) runs as this flat list;
+  // n_flat -1 when the plan needs the general path.
+  FlatStep flat[5] = {};
+  int n_flat = -1;
   const geo_lab* in = nullptr;
   const geo_lab* out = nullptr;
   char in_hch = '_';

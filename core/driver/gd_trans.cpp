@@ -131,6 +131,69 @@ int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error)
   return leg_st;
 }
 
+// The flat list of a plan's output leg, when the plan allows one (see Plan::n_flat).
+void flatten(Plan& p) {
+  p.n_flat = -1;
+  if (p.height_flag || p.table_mode || p.htype != 0 || p.crt_input || p.out_mode != 0) return;
+  const Leg& L = p.legs[3];
+  int n = 0;
+  for (int s = L.first; s <= L.last; ++s) {
+    if (n == 5) return;
+    FlatStep& f = p.flat[n++];
+    switch (s) {
+      case 2:
+        f = {FlatStep::kPlaneToGeo, L.step_in, nullptr};
+        if (L.shortcut) s = 5;
+        break;
+      case 3:
+        f = {FlatStep::kGeoToCart, L.step_in, nullptr};
+        break;
+      case 4:
+        f = {FlatStep::kDatum, L.step_in, L.target};
+        break;
+      case 5:
+        f = {FlatStep::kCartToGeo, L.target, nullptr};
+        break;
+      case 6:
+        f = {FlatStep::kGeoToPlane, L.target, nullptr};
+        break;
+      default:
+        return;  // regional, bridge and no-op steps take the general path
+    }
+  }
+  p.n_flat = n;
+}
+
+// The flat list over one point: statuses combined as run_leg combines them.
+int run_flat(const Plan& p, double& n, double& e, double& h, const char* usertxt,
+             FILE* tr_error) {
+  int leg_st = 0;
+  for (int i = 0; i < p.n_flat; ++i) {
+    const FlatStep& f = p.flat[i];
+    int st;
+    switch (f.op) {
+      case FlatStep::kPlaneToGeo:
+        st = ptg(f.a, +1, n, e, &n, &e, usertxt, tr_error);
+        break;
+      case FlatStep::kGeoToCart:
+        st = gtc(f.a, +1, n, e, h, &n, &e, &h, usertxt, tr_error);
+        break;
+      case FlatStep::kDatum:
+        st = ctc(f.a, f.b, n, e, h, &n, &e, &h, usertxt, tr_error);
+        break;
+      case FlatStep::kCartToGeo:
+        st = gtc(f.a, -1, n, e, h, &n, &e, &h, usertxt, tr_error);
+        break;
+      default:
+        st = ptg(f.a, -1, n, e, &n, &e, usertxt, tr_error);
+        break;
+    }
+    if (st < leg_st) leg_st = st;
+    if (st < ST_TOLERANCE) break;
+  }
+  return leg_st;
+}
+
 int transform(const geo_lab* in, const geo_lab* out, double N, double E, double H, double* Nout,
               double* Eout, double* Hout, double* ghgt, int8_t request, geoid_set* set,
               const char* usertxt, FILE* tr_error) {
@@ -147,6 +210,7 @@ int transform(const geo_lab* in, const geo_lab* out, double N, double E, double 
     cache.request = request;
     const int st = make_plan(cache.plan, in, out, request, set, usertxt, tr_error);
     if (st != 0) return st;
+    flatten(cache.plan);
     cache.in_tsum = in->u_c_lab.ch_tsum;
     cache.out_tsum = out->u_c_lab.ch_tsum;
     cache.valid = true;
@@ -159,6 +223,15 @@ int transform(const geo_lab* in, const geo_lab* out, double N, double E, double 
   if (!std::isfinite(N) || !std::isfinite(E) || !std::isfinite(h_in))
     return t_status(tr_error, usertxt, "gd_trans(coordinates not finite)", ST_ILLEGAL, "non", "", N,
                     E);
+  if (p.n_flat >= 0) {
+    // Without side legs the heights pass through (or follow the chain for 'E' and the like).
+    double n = N, e = E, h = h_in;
+    const int st = run_flat(p, n, e, h, usertxt, tr_error);
+    *Nout = n;
+    *Eout = e;
+    *Hout = p.out_hch == '_' ? 0.0 : (p.out_hch == 'H' || p.out_hch == 'N') ? h_in : h;
+    return st;
+  }
   w.n = N;
   w.e = E;
   w.h = h_in;
@@ -166,7 +239,9 @@ int transform(const geo_lab* in, const geo_lab* out, double N, double E, double 
   w.crt_input = p.crt_input;
   w.out_mode = p.out_mode;
 
-  char errtxt[GK_STATUS_LNG] = "";
+  // Only a side leg's table look-up writes here: no clearing of the whole buffer per point.
+  char errtxt[GK_STATUS_LNG];
+  errtxt[0] = '\0';
   const auto report = [&](const char* fmt) {
     if (tr_error != nullptr) std::fprintf(tr_error, fmt, errtxt, usertxt != nullptr ? usertxt : "");
   };
