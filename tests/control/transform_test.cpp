@@ -88,8 +88,9 @@ TEST(ControlTransform, SameLabelGivesTheInputBack) {
   EXPECT_EQ(get(d.get(), DISPID_ZO), Variant::r8(z));
 }
 
-// The same label on both sides should give the height back too; the driver returns 0 for a
-// label without a height part today, so this waits for the driver.
+// Not a fault: a label without a height part (utm32_euref89) has no height, so the driver
+// ignores a given one and returns 0; labels with a height part (utm32Eeuref89) keep it.
+// Kept disabled as the record of that decision.
 TEST(ControlTransform, DISABLED_SameLabelKeepsTheHeight) {
   ComPtr<IDispatch> d = create_control();
   put(d.get(), DISPID_InputProjection, Variant::bstr("utm32_euref89"));

@@ -227,6 +227,13 @@ TEST(GdTransChains, SameHorizontalSystemIsANoOp) {
   EXPECT_EQ(o.n, 6100000.25);
   EXPECT_EQ(o.e, 512345.5);
   EXPECT_EQ(o.h, 0.0);
+  // A label without a height part has no height: a given one is ignored on input and the
+  // output height is 0, also between identical labels; labels with a height keep it.
+  o = run(a, a, 6100000.25, 512345.5, 42.5);
+  EXPECT_EQ(o.h, 0.0);
+  o = run(c, c, 6100000.25, 512345.5, 42.5);
+  EXPECT_EQ(o.n, 6100000.25);
+  EXPECT_EQ(o.h, 42.5);
   // A region prefix names another system of the same constants: a projection round.
   o = run(a, b, 6100000.25, 512345.5);
   EXPECT_EQ(o.st, 0);
