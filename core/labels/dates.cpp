@@ -245,6 +245,10 @@ ItemResult read_item(FILE* stream, char* buf, int* stored) {
     // Inside quotes comment characters are plain content that the machine drops.
     if (quoted && state == 7 && (cls == kCmtStart || cls == kCmtEnd)) cls = kCmtEnd;
 
+    // The end of the input inside a comment (possible after a closed quote): the comment is
+    // unclosed and the item incomplete; skipping would read the end of the input forever.
+    if (ch == EOF && (state == 5 || state == 6)) return ItemResult::kEof;
+
     const Step st = kLine[cls][state];
     switch (st.action) {
       case kSkip:

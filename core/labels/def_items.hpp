@@ -35,4 +35,9 @@ inline bool integer(std::string_view item, int* value) {
   return true;
 }
 
+// Closes the file set_grs (set_dtm) keeps open for the process, so that the next call opens
+// it again; for tests and fuzzing that rewrite the definition files between calls.
+void close_grs_file();
+void close_dtm_file();
+
 }  // namespace gk::defs

@@ -342,6 +342,11 @@ int set_dtm_impl(int nr, char* name, int16_t* p_dtm, char* p_name, char* e_name,
 
 }  // namespace
 
+void gk::defs::close_dtm_file() {
+  if (file.fp != nullptr) std::fclose(file.fp);
+  file = DtmFile{};
+}
+
 extern "C" GK_API int16_t set_dtm(int16_t nr, char* name, int16_t* p_dtm, char* p_name,
                                   char* e_name, dtm_shift* shift) {
   try {

@@ -144,6 +144,11 @@ bool level_ellipsoid(const Defining& d, grs* out, double* toise) {
   g.ksf = (b * gamma_b - a * gamma_a) / (a * gamma_a);
   const double n = f / (2.0 - f);
   g.Mkv = a * (std::numbers::pi / 2.0) * quadrant_factor(n) / (1.0 + n);
+  // Constants beyond the range of doubles (a huge omega or gravity) give no level ellipsoid,
+  // not one of infinities.
+  for (const double v : {g.J2, g.GM, g.omg, g.U0, g.geq, g.ksf, g.Mkv}) {
+    if (!std::isfinite(v)) return false;
+  }
   *out = g;
   return true;
 }
@@ -176,13 +181,17 @@ bool third_item(std::string_view item, double* value) {
   if (item.size() > 3 && item.substr(0, 2) == "KM") {
     double x = 0.0;
     if (!number_item(item.substr(3), &x)) return false;
+    double r = 0.0;
     switch (item[2]) {
-      case '*': return *value = kGM * x, true;
-      case '+': return *value = kGM + x, true;
-      case '-': return *value = kGM - x, true;
-      case '/': return *value = kGM / x, true;
+      case '*': r = kGM * x; break;
+      case '+': r = kGM + x; break;
+      case '-': r = kGM - x; break;
+      case '/': r = kGM / x; break;
       default: return false;
     }
+    // Like a plain number, the result must be finite ("KM/0" is no GM).
+    if (!std::isfinite(r)) return false;
+    return *value = r, true;
   }
   return number_item(item, value);
 }
@@ -424,6 +433,11 @@ int set_grs_impl(int nr, char* name, grs* g, FILE* stream) {
 }
 
 }  // namespace
+
+void gk::defs::close_grs_file() {
+  if (file.fp != nullptr) std::fclose(file.fp);
+  file = GrsFile{};
+}
 
 extern "C" GK_API int set_grs(int nr, char* name, grs* g, FILE* stream) {
   try {

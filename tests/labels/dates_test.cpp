@@ -237,6 +237,21 @@ TEST(Fgetdt, Stream) {
   std::fclose(f);
 }
 
+// A comment opened after a closed quote and left open by the end of the file (found by
+// fuzzing: the reader skipped the end of the file forever).
+TEST(Fgetdt, UnclosedCommentAfterAQuoteEndsAtTheEndOfTheFile) {
+  for (const char* text : {"\"a\"/*", "\"a\"/* x", "\"a\" * x", "\"\"\t/*"}) {
+    std::string buf(text);
+    FILE* f = fmemopen(buf.data(), buf.size(), "r");
+    ASSERT_NE(f, nullptr);
+    double days = 0;
+    int used = 0, term = 0;
+    EXPECT_EQ(fgetdt(&days, &used, &term, f), -2.0) << text;
+    EXPECT_EQ(fgetdt(&days, &used, &term, f), -2.0) << text;
+    std::fclose(f);
+  }
+}
+
 TEST(Sgetcw, Texts) {
   int used = 0, term = 0;
   EXPECT_DOUBLE_EQ(sgetcw("123.5 ", &used, &term), 123.5);

@@ -180,6 +180,9 @@ TEST(GrsLevel, IllegalModesAndImpossibleConstantsAreRefused) {
   }
   EXPECT_FALSE(gk::ellipsoid::level_ellipsoid({2, 1, 6378137.0, -1.0, 3.986e14, 7.29e-5}, &g, &toise));
   EXPECT_FALSE(gk::ellipsoid::level_ellipsoid({2, 3, -5.0, 298.0, 3.986e14, 7.29e-5}, &g, &toise));
+  // Constants beyond the range of doubles (found by fuzzing: accepted with infinite U0 and geq).
+  EXPECT_FALSE(gk::ellipsoid::level_ellipsoid({2, 3, 6378137.0, 298.0, 3.986e14, 1e200}, &g, &toise));
+  EXPECT_FALSE(gk::ellipsoid::level_ellipsoid({2, 2, 6378137.0, 298.0, 1e300, 7.29e-5}, &g, &toise));
   EXPECT_EQ(g.a, 7.0);
 }
 
@@ -198,7 +201,7 @@ TEST(GrsItems, ThirdParameterWordsAndOperators) {
     EXPECT_EQ(v, r.value) << r.item;
   }
   double v = 0.0;
-  for (const char* bad : {"KMX2", "KM*", "KM*x", "WORD", "12abc", ""}) {
+  for (const char* bad : {"KMX2", "KM*", "KM*x", "WORD", "12abc", "", "KM/0", "KM*1e300"}) {
     EXPECT_FALSE(gk::ellipsoid::third_item(bad, &v)) << bad;
   }
 }
