@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       text.resize(std::strlen(text.c_str()));  // the reader sees a C string
       if (text.find('/') != std::string::npos) return 0;
+      // The operation words take a stream as `further`: the stream modes below cover them.
+      for (const char* op : {"input", "in_u_#", "output", "OUTPUT", "SURVEY"}) {
+        if (text == op) return 0;
+      }
       if (!text.empty() && (text[0] == '&' || text[0] == '*' || text[0] == '?')) {
         // A listing request writes into `further`: give it the buffer the contract asks for.
         char buf[128];
