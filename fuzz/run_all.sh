@@ -5,6 +5,7 @@ set -eu
 build=${1:?usage: run_all.sh <builddir> [seconds]}
 build=$(cd "$build" && pwd)  # targets may change directory: keep every path absolute
 secs=${2:-60}
+src=$(cd "$(dirname "$0")" && pwd)
 status=0
 found=0
 for t in "$build"/bin/fuzz_*; do
@@ -14,8 +15,11 @@ for t in "$build"/bin/fuzz_*; do
   corpus="$build/fuzz-corpus/$name"
   artifacts="$build/fuzz-artifacts/$name/"
   mkdir -p "$corpus" "$artifacts"
+  # Committed seeds, when the target has them: fuzz/corpus/<name without "fuzz_">.
+  seeds=$src/corpus/${name#fuzz_}
+  [ -d "$seeds" ] || seeds=
   echo "== $name ($secs s)"
-  if ! "$t" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"; then
+  if ! "$t" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" ${seeds:+"$seeds"}; then
     echo "== $name FAILED"
     status=1
   fi
