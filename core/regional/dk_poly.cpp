@@ -12,6 +12,22 @@ std::atomic<std::uint64_t> g_provisional{0};
 
 }  // namespace
 
+int working_degree(const double* t) {
+  const int g = static_cast<int>(t[0]);
+  const int n = (g + 1) * (g + 2) / 2;
+  const double* a = t + 1;
+  const double* b = t + n + 2;
+  for (int d = g; d > 0; --d) {
+    // Term (i, j) of total degree d: in a, block j entry i; in b, block i entry j. Block k
+    // starts at k (g + 1) - k (k - 1) / 2.
+    for (int k = 0; k <= d; ++k) {
+      const int at = k * (g + 1) - k * (k - 1) / 2 + (d - k);
+      if (a[at] != 0.0 || b[at] != 0.0) return d;
+    }
+  }
+  return 0;
+}
+
 void real_offsets(const double* t, double N, double E, double* dN, double* dE) {
   const int g = static_cast<int>(t[0]);
   const int n = (g + 1) * (g + 2) / 2;
@@ -19,21 +35,23 @@ void real_offsets(const double* t, double N, double E, double* dN, double* dE) {
   *dE = E - t[2 * n + 2];
 }
 
-void real_eval(const double* t, double N, double E, double* outN, double* outE, double* d) {
+void real_eval(const double* t, double N, double E, double* outN, double* outE, double* d,
+               int degree) {
   const int g = static_cast<int>(t[0]);
   const int n = (g + 1) * (g + 2) / 2;
   const double* a = t + 1;
   const double* b = t + n + 2;
   double dN, dE;
   real_offsets(t, N, E, &dN, &dE);
+  const int ge = degree >= 0 && degree < g ? degree : g;
 
-  // First output: sum over j of dE^j * P_j(dN), block j holding g-j+1 coefficients. The
-  // blocks are walked from the last one down, each inner polynomial from its top term.
+  // First output: sum over j of dE^j * P_j(dN), block j holding g-j+1 coefficients of which
+  // the first ge-j+1 can be non-zero. The blocks are walked from the last one down, each
+  // inner polynomial from its top term.
   double v = 0.0, v_n = 0.0, v_e = 0.0;
-  const double* blk = a + n;  // one past the last block
-  for (int j = g; j >= 0; --j) {
-    const int len = g - j + 1;
-    blk -= len;
+  for (int j = ge; j >= 0; --j) {
+    const int len = ge - j + 1;
+    const double* blk = a + j * (g + 1) - j * (j - 1) / 2;
     double p = 0.0, p_n = 0.0;
     for (int i = len - 1; i >= 0; --i) {
       p_n = p_n * dN + p;
@@ -45,10 +63,9 @@ void real_eval(const double* t, double N, double E, double* outN, double* outE, 
   }
   // Second output: sum over i of dN^i * Q_i(dE), the same shape with the roles exchanged.
   double u = 0.0, u_n = 0.0, u_e = 0.0;
-  blk = b + n;
-  for (int i = g; i >= 0; --i) {
-    const int len = g - i + 1;
-    blk -= len;
+  for (int i = ge; i >= 0; --i) {
+    const int len = ge - i + 1;
+    const double* blk = b + i * (g + 1) - i * (i - 1) / 2;
     double q = 0.0, q_e = 0.0;
     for (int j = len - 1; j >= 0; --j) {
       q_e = q_e * dE + q;

@@ -55,7 +55,16 @@ struct ConfPair {
 
 // Real table at (N, E) into (outN, outE). d, when not null, receives dN'/dN, dN'/dE, dE'/dN,
 // dE'/dE, accumulated in the same Horner scheme. Expansion-point offsets are not checked.
-void real_eval(const double* t, double N, double E, double* outN, double* outE, double* d);
+// degree, when given (0 up to the table's own), is the table's working_degree: the terms
+// above it are zero and are skipped, which changes no bit of the result.
+void real_eval(const double* t, double N, double E, double* outN, double* outE, double* d,
+               int degree = -1);
+
+// Highest total degree with a non-zero term in either output of a real table (0 when only the
+// constants are left). The provisional tables keep their full degree with zeros above the
+// linear terms: Horner over leading zeros adds exact zeros, so evaluating at this degree gives
+// the same result at a fraction of the cost. Meant for constant tables, found once.
+int working_degree(const double* t);
 // Offsets of (N, E) from the table's expansion point.
 void real_offsets(const double* t, double N, double E, double* dN, double* dE);
 

@@ -47,6 +47,9 @@ struct Area {
   Box fwd_box, inv_box;
   const double* fwd_poly;
   const double* inv_poly;
+  // Working degrees of the two tables, found once (the tables are constant).
+  int fwd_deg = working_degree(fwd);
+  int inv_deg = working_degree(inv);
 };
 
 const Area kJ{k_tcts_j_fwd, k_tcts_j_inv, k_tcts_j_fwd_provisional || k_tcts_j_inv_provisional,
@@ -167,10 +170,11 @@ extern "C" GK_API int tcts_u(double N, double E, double* Nout, double* Eout, int
   if (area->provisional) note_provisional();
 
   double n1, e1, bN, bE;
-  real_eval(first, N, E, &n1, &e1, d);
+  real_eval(first, N, E, &n1, &e1, d, fwd ? area->fwd_deg : area->inv_deg);
   *Nout = n1;
   *Eout = e1;
-  real_eval(second, n1, e1, &bN, &bE, d != nullptr ? d + 4 : nullptr);
+  real_eval(second, n1, e1, &bN, &bE, d != nullptr ? d + 4 : nullptr,
+            fwd ? area->inv_deg : area->fwd_deg);
 
   if (r == 'u' && in_poly < 0) {
     *Nout = N;
