@@ -8,8 +8,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 export GEOKERN_TABDIR=${GEOKERN_TABDIR:-"$ROOT/data"}
 POINTS="$ROOT/data/points_utm32.txt"
 
-echo "== gklabel DK_utm32Heuref89_h_dvr90"
-"$BIN/gklabel" DK_utm32Heuref89_h_dvr90
+echo "== gklabel DK_utm32Heuref89_h_dvr90 -s -2 (mini-label parts and a status report)"
+"$BIN/gklabel" DK_utm32Heuref89_h_dvr90 -s -2
 
 if [ -x "$BIN/trdemo" ]; then
   echo
