@@ -8,6 +8,7 @@
 // tabled, later years carry no summer hour here.
 #include "geokern.h"
 #include "labels/latin1.hpp"
+#include "labels/textio.hpp"
 
 #include <array>
 #include <cmath>
@@ -174,25 +175,8 @@ void scan_time(const char* text, int* used, int* term, int* hour, int* minute, b
 
 // Character classes of the logical-line machine.
 enum : int { kBlank, kChar, kTab, kLineEnd, kCmtStart, kCmtEnd, kQuote, kEof };
-enum : int { kSkip, kKeep, kSep, kEndNl, kEndCh, kEofAct };
 
-struct Step {
-  int action;
-  int next;
-};
-
-// [class][state], states 0 line start, 1 after separator, 2 item, 3 one blank, 4 tab,
-// 5 comment at line start, 6 comment inside line, 7 quotes.
-constexpr Step kLine[8][8] = {
-    {{kSkip, 0}, {kSkip, 1}, {kSkip, 3}, {kSep, 1}, {kSkip, 1}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
-    {{kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
-    {{kSkip, 4}, {kSep, 4}, {kSep, 4}, {kSep, 4}, {kSkip, 4}, {kSkip, 5}, {kSkip, 6}, {kSep, 7}},
-    {{kSkip, 0}, {kEndNl, 0}, {kEndCh, 0}, {kEndCh, 0}, {kEndCh, 0}, {kSkip, 5}, {kSkip, 6}, {kEndNl, 0}},
-    {{kSkip, 5}, {kSkip, 6}, {kSep, 6}, {kSep, 6}, {kSkip, 6}, {kSkip, 5}, {kSkip, 6}, {kSkip, 6}},
-    {{kSkip, 0}, {kKeep, 4}, {kKeep, 4}, {kKeep, 4}, {kKeep, 4}, {kSkip, 0}, {kSkip, 1}, {kSkip, 7}},
-    {{kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
-    {{kEofAct, 0}, {kEofAct, 0}, {kEofAct, 0}, {kEofAct, 0}, {kEofAct, 0}, {kEofAct, 0}, {kEofAct, 0}, {kEofAct, 0}},
-};
+namespace line = gk::text::line;
 
 constexpr std::size_t kItemSize = 64;
 
@@ -249,11 +233,11 @@ ItemResult read_item(FILE* stream, char* buf, int* stored) {
     // unclosed and the item incomplete; skipping would read the end of the input forever.
     if (ch == EOF && (state == 5 || state == 6)) return ItemResult::kEof;
 
-    const Step st = kLine[cls][state];
-    switch (st.action) {
-      case kSkip:
+    const line::Step st = line::kTable[cls][state];
+    switch (st.act) {
+      case line::kSkip:
         break;
-      case kKeep:
+      case line::kKeep:
         if (ch == '"') quoted = !quoted;
         if (len + 4 > kItemSize) {
           overflow = true;
@@ -261,7 +245,7 @@ ItemResult read_item(FILE* stream, char* buf, int* stored) {
           buf[len++] = static_cast<char>(kept);
         }
         break;
-      case kSep:
+      case line::kSep:
         if (len == 0 && !overflow) break;  // nothing stored yet: no item to close
         if (overflow) {
           *stored = static_cast<int>(len);
@@ -272,8 +256,8 @@ ItemResult read_item(FILE* stream, char* buf, int* stored) {
         buf[len + 2] = '\0';
         *stored = static_cast<int>(len) + 3;
         return ItemResult::kItem;
-      case kEndNl:
-      case kEndCh:
+      case line::kEndNl:
+      case line::kEndCh:
         if (len == 0 && !overflow) {
           quoted = false;
           break;  // an empty line
@@ -282,11 +266,11 @@ ItemResult read_item(FILE* stream, char* buf, int* stored) {
           *stored = static_cast<int>(len);
           return ItemResult::kTooLong;
         }
-        buf[len] = (st.action == kEndNl) ? '\n' : static_cast<char>(ch == EOF ? 0xFF : ch);
+        buf[len] = (st.act == line::kEndNl) ? '\n' : static_cast<char>(ch == EOF ? 0xFF : ch);
         buf[len + 1] = '\0';
         *stored = static_cast<int>(len) + 2;
         return ItemResult::kItem;
-      case kEofAct:
+      case line::kEof:
         return ItemResult::kEof;
       default:
         return ItemResult::kFault;

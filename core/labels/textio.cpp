@@ -13,28 +13,7 @@
 namespace gk::text {
 namespace {
 
-// States: 0 line start, 1 after a separator, 2 in an item, 3 after one blank, 4 after a tab,
-// 5 in a comment opened at line start, 6 in a comment opened inside the line, 7 in quotes.
-enum Act : unsigned char { kSkip, kKeep, kSep, kEndNl, kEndCh, kEof };
-struct Step {
-  Act act;
-  unsigned char next;
-};
-
-// Rows: classes 0 blank, 1 character, 2 tab, 3 line end, 4 comment start, 5 comment end,
-// 6 quote, 7 end of input before anything was stored.
-// clang-format off
-constexpr Step kLine[8][8] = {
-    {{kSkip, 0}, {kSkip, 1}, {kSkip, 3}, {kSep, 1}, {kSkip, 1}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
-    {{kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kKeep, 2}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
-    {{kSkip, 4}, {kSep, 4}, {kSep, 4}, {kSep, 4}, {kSkip, 4}, {kSkip, 5}, {kSkip, 6}, {kSep, 7}},
-    {{kSkip, 0}, {kEndNl, 0}, {kEndCh, 0}, {kEndCh, 0}, {kEndCh, 0}, {kSkip, 5}, {kSkip, 6}, {kEndNl, 0}},
-    {{kSkip, 5}, {kSkip, 6}, {kSep, 6}, {kSep, 6}, {kSkip, 6}, {kSkip, 5}, {kSkip, 6}, {kSkip, 6}},
-    {{kSkip, 0}, {kKeep, 4}, {kKeep, 4}, {kKeep, 4}, {kKeep, 4}, {kSkip, 0}, {kSkip, 1}, {kSkip, 7}},
-    {{kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kKeep, 7}, {kSkip, 5}, {kSkip, 6}, {kKeep, 7}},
-    {{kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}, {kEof, 0}},
-};
-// clang-format on
+using namespace line;
 
 // Takes c2 when it is `want`, else leaves it for the next read.
 bool next_is(std::FILE* f, int want) {
@@ -101,7 +80,7 @@ int fgetln_n(char* out, std::size_t size, int* items, std::FILE* stream) {
     // Inside quotes a comment mark opens no comment.
     if (cls == 4 && (quotes & 1)) cls = 5;
 
-    Step st = kLine[cls][state];
+    Step st = kTable[cls][state];
     // The end of the input inside a comment: the comment is unclosed and the line incomplete
     // (the table would wait for a comment end that never comes).
     if (c == EOF && (state == 5 || state == 6)) st = {kEof, 0};
