@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 
+#include "geokern.h"
 #include "regional/dk_tables.hpp"
 
 namespace gk::dk {
@@ -20,6 +21,24 @@ int conf_pass(const double* t, double N, double E, double* oN, double* oE, Form 
   if (st != 0) return st;
   read(conf_eval(t, z), oN, oE);
   return 0;
+}
+
+// The plain axes: z = (N - N0) + i (E - E0) from the pass's table origin.
+inline std::complex<double> form_ne(const double* t, double N, double E) {
+  return {N - t[2], E - t[3]};
+}
+
+// Both parts of z within 100 km of the table origin.
+inline int check_100km(std::complex<double> z) {
+  return (std::fabs(z.real()) < 100000.0 && std::fabs(z.imag()) < 100000.0)
+             ? 0
+             : ST_BOUNDARY_SERIOUS;
+}
+
+// The output point with N the real and E the imaginary part of w.
+inline void read_ne(std::complex<double> w, double* N, double* E) {
+  *N = w.real();
+  *E = w.imag();
 }
 
 inline bool within_tolerance(const double* second, double N, double E, double bN, double bE) {

@@ -4,25 +4,7 @@
 #include "geokern.h"
 #include "regional/dk_conformal.hpp"
 
-namespace {
-
-using cplx = std::complex<double>;
 using namespace gk::dk;
-
-cplx form(const double* t, double N, double E) { return {N - t[2], E - t[3]}; }
-
-int check(cplx z) {
-  return (std::fabs(z.real()) < 100000.0 && std::fabs(z.imag()) < 100000.0)
-             ? 0
-             : ST_BOUNDARY_SERIOUS;
-}
-
-void read(cplx w, double* N, double* E) {
-  *N = w.real();
-  *E = w.imag();
-}
-
-}  // namespace
 
 extern "C" GK_API int s34stkk(double N, double E, double* Nout, double* Eout, int direction,
                               const char* usertxt, FILE* tr_error) {
@@ -34,11 +16,11 @@ extern "C" GK_API int s34stkk(double N, double E, double* Nout, double* Eout, in
   if (k_s34stkk_fwd_provisional || k_s34stkk_inv_provisional) note_provisional();
 
   double n1, e1, bN = N, bE = E;
-  int st = conf_pass(first, N, E, &n1, &e1, form, check, read);
+  int st = conf_pass(first, N, E, &n1, &e1, form_ne, check_100km, read_ne);
   if (st == 0) {
     *Nout = n1;
     *Eout = e1;
-    st = conf_pass(second, n1, e1, &bN, &bE, form, check, read);
+    st = conf_pass(second, n1, e1, &bN, &bE, form_ne, check_100km, read_ne);
     if (st == 0 && within_tolerance(second, N, E, bN, bE)) return 0;
     if (st == 0) st = ST_TOLERANCE;
   }

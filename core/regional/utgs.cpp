@@ -12,10 +12,6 @@ using namespace gk::dk;
 
 cplx form(const double* t, double N, double E) { return {N - t[2], t[3] - E}; }
 int no_check(cplx) { return 0; }
-void read(cplx w, double* N, double* E) {
-  *N = w.real();
-  *E = w.imag();
-}
 
 struct Box {
   double n0, n1, e0, e1;
@@ -70,10 +66,10 @@ extern "C" GK_API int utgs(double N, double E, double* Nout, double* Eout, int r
   const double* first = fwd ? tab->fwd : tab->inv;
   const double* second = fwd ? tab->inv : tab->fwd;
   double n1, e1, bN, bE;
-  conf_pass(first, N, E, &n1, &e1, form, no_check, read);
+  conf_pass(first, N, E, &n1, &e1, form, no_check, read_ne);
   *Nout = n1;
   *Eout = e1;
-  conf_pass(second, n1, e1, &bN, &bE, form, no_check, read);
+  conf_pass(second, n1, e1, &bN, &bE, form, no_check, read_ne);
   if (within_tolerance(second, N, E, bN, bE)) return 0;
   return t_status(tr_error, usertxt, "utgs", ST_TOLERANCE, "m ", "", bN, bE, bN - N, bE - E);
 }

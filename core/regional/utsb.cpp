@@ -6,21 +6,7 @@
 
 namespace {
 
-using cplx = std::complex<double>;
 using namespace gk::dk;
-
-cplx form(const double* t, double N, double E) { return {N - t[2], E - t[3]}; }
-
-int check(cplx z) {
-  return (std::fabs(z.real()) < 100000.0 && std::fabs(z.imag()) < 100000.0)
-             ? 0
-             : ST_BOUNDARY_SERIOUS;
-}
-
-void read(cplx w, double* N, double* E) {
-  *N = w.real();
-  *E = w.imag();
-}
 
 bool in_sb_box(double N, double E) {
   return 6124998.0 <= N && N <= 6142002.0 && 484998.0 <= E && E <= 518002.0;
@@ -43,7 +29,7 @@ extern "C" GK_API int utsb(double N, double E, double* Nout, double* Eout, int d
     st = ST_BOUNDARY_SERIOUS;
   } else {
     double n1, e1;
-    st = conf_pass(first, N, E, &n1, &e1, form, check, read);
+    st = conf_pass(first, N, E, &n1, &e1, form_ne, check_100km, read_ne);
     if (st == 0) {
       *Nout = n1;
       *Eout = e1;
@@ -52,7 +38,7 @@ extern "C" GK_API int utsb(double N, double E, double* Nout, double* Eout, int d
       } else if (direction == 1 && !in_sb_box(n1, e1)) {
         st = ST_BOUNDARY_SERIOUS;
       } else {
-        st = conf_pass(second, n1, e1, &bN, &bE, form, check, read);
+        st = conf_pass(second, n1, e1, &bN, &bE, form_ne, check_100km, read_ne);
         if (st == 0 && within_tolerance(second, N, E, bN, bE)) return 0;
         if (st == 0) st = ST_TOLERANCE;
       }
