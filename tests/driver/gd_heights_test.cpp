@@ -14,18 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd_fixture.hpp"
 #include "geokern.h"
 
 namespace {
 
+using gk::test::Capture;
+using gk::test::label;
+using gk::test::Out;
+
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kEarth = 6.4e6;
-
-geo_lab label(const char* text) {
-  geo_lab l{};
-  EXPECT_EQ(conv_lab(text, &l, ""), 1) << text;
-  return l;
-}
 
 struct GeoidPoint {
   double lat, lon, N;
@@ -47,28 +46,6 @@ std::vector<GeoidPoint> geoid_points() {
   EXPECT_GE(rows.size(), 1u);
   return rows;
 }
-
-class Capture {
- public:
-  Capture() : f_(std::tmpfile()) {}
-  ~Capture() { std::fclose(f_); }
-  FILE* stream() { return f_; }
-  std::string text() {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string s;
-    for (int c; (c = std::fgetc(f_)) != EOF;) s += static_cast<char>(c);
-    return s;
-  }
-
- private:
-  FILE* f_;
-};
-
-struct Out {
-  double n = 0, e = 0, h = 0, g = 0;
-  int st = 0;
-};
 
 Out run(const geo_lab& in, const geo_lab& out, double n, double e, double h, geoid_set& set,
         int8_t request = 0, FILE* stream = nullptr) {

@@ -13,44 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd_fixture.hpp"
 #include "driver/gd_plan.hpp"
 #include "geokern.h"
 
 namespace {
 
+using gk::test::Capture;
+using gk::test::label;
+using gk::test::Out;
+
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Angles compared as lengths on the Earth's surface.
 constexpr double kEarth = 6.4e6;
-
-geo_lab label(const char* text) {
-  geo_lab l{};
-  EXPECT_EQ(conv_lab(text, &l, ""), 1) << text;
-  return l;
-}
-
-struct Out {
-  double n = 0, e = 0, h = 0, g = 0;
-  int st = 0;
-};
-
-// Everything written to the report stream, for checking the failure texts.
-class Capture {
- public:
-  Capture() : f_(std::tmpfile()) {}
-  ~Capture() { std::fclose(f_); }
-  FILE* stream() { return f_; }
-  std::string text() {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string s;
-    for (int c; (c = std::fgetc(f_)) != EOF;) s += static_cast<char>(c);
-    return s;
-  }
-
- private:
-  FILE* f_;
-};
 
 Out run(const geo_lab& in, const geo_lab& out, double n, double e, double h = 0.0,
         int8_t request = 0, FILE* stream = nullptr, geoid_set* set = nullptr) {
