@@ -13,8 +13,12 @@
 #include <string>
 
 #include "geokern.h"
+#include "labels/capture_fd.hpp"
 
 namespace {
+
+using gk::test::captured_fd;
+using gk::test::report;
 
 namespace fs = std::filesystem;
 
@@ -216,27 +220,6 @@ TEST(DtmBundled, ListingByNumberAndByNameAndRawRecord) {
 }
 
 // ---- Definition files of our own, each read by a fresh process -----------------------------
-
-std::string captured_fd(int fd, const std::function<void()>& fn) {
-  std::fflush(nullptr);
-  FILE* tmp = std::tmpfile();
-  const int saved = ::dup(fd);
-  ::dup2(::fileno(tmp), fd);
-  fn();
-  std::fflush(nullptr);
-  ::dup2(saved, fd);
-  ::close(saved);
-  std::rewind(tmp);
-  std::string s;
-  for (int c; (c = std::fgetc(tmp)) != EOF;) s += static_cast<char>(c);
-  std::fclose(tmp);
-  return s;
-}
-
-bool report(bool ok, const std::string& what) {
-  if (!ok) std::cerr << "failed: " << what << "\n";
-  return ok;
-}
 
 class DtmFile : public ::testing::Test {
  protected:

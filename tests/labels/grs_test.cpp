@@ -16,8 +16,11 @@
 #include <string>
 
 #include "geokern.h"
+#include "labels/capture_fd.hpp"
 
 namespace {
+
+using gk::test::report;
 
 namespace fs = std::filesystem;
 using gk::ellipsoid::Defining;
@@ -250,26 +253,7 @@ class GrsFile : public ::testing::Test {
 };
 
 // Standard output of `fn` as text.
-std::string captured(const std::function<void()>& fn) {
-  std::fflush(stdout);
-  FILE* tmp = std::tmpfile();
-  const int saved = ::dup(1);
-  ::dup2(::fileno(tmp), 1);
-  fn();
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(saved);
-  std::rewind(tmp);
-  std::string s;
-  for (int c; (c = std::fgetc(tmp)) != EOF;) s += static_cast<char>(c);
-  std::fclose(tmp);
-  return s;
-}
-
-bool report(bool ok, const std::string& what) {
-  if (!ok) std::cerr << "failed: " << what << "\n";
-  return ok;
-}
+std::string captured(const std::function<void()>& fn) { return gk::test::captured_fd(1, fn); }
 
 const char* kSmall =
     "* test ellipsoids ;\n"
