@@ -167,8 +167,6 @@ extern "C" GK_API int tcts_u(double N, double E, double* Nout, double* Eout, int
   const int in_poly = inpoly(fwd ? area->fwd_poly : area->inv_poly, &N, &E);
   const double* first = fwd ? area->fwd : area->inv;
   const double* second = fwd ? area->inv : area->fwd;
-  if (area->provisional) note_provisional();
-
   double n1, e1, bN, bE;
   real_eval(first, N, E, &n1, &e1, d, fwd ? area->fwd_deg : area->inv_deg);
   *Nout = n1;
@@ -181,6 +179,8 @@ extern "C" GK_API int tcts_u(double N, double E, double* Nout, double* Eout, int
     *Eout = E;
     return 0;
   }
+  // Counted only once the table's result is used, so a pass-through raises no provisional note.
+  if (area->provisional) note_provisional();
   int st;
   if (std::fabs(bN - N) <= kTolerance && std::fabs(bE - E) <= kTolerance) {
     if (in_poly >= 0) return 0;

@@ -291,6 +291,11 @@ TEST(Provisional, CountsEvaluationsOfProvisionalTables) {
   EXPECT_EQ(gk::dk::provisional_uses(), before);
   s34stkk(140000, 72000, &o.N, &o.E, 1, "", nullptr);  // provisional
   EXPECT_EQ(gk::dk::provisional_uses(), before + 1);
+  // A "u" point in the main box but outside its polygon passes through untouched by any table.
+  tcts_u(6000000, 400000, &o.N, &o.E, 'u', 1, "", nullptr, nullptr);
+  EXPECT_EQ(gk::dk::provisional_uses(), before + 1);
+  tcts_u(6200000, 560000, &o.N, &o.E, 'u', 1, "", nullptr, nullptr);  // provisional main table
+  EXPECT_EQ(gk::dk::provisional_uses(), before + 2);
 }
 
 }  // namespace
