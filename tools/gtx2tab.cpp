@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "geokern.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gtx2tab: cannot open %s\n", argv[1]);
     return 1;
   }
+  // Closes the input on every early return.
+  std::unique_ptr<FILE, int (*)(FILE*)> in_guard(in, std::fclose);
   unsigned char head[40];
   if (std::fread(head, sizeof head, 1, in) != 1) {
     std::fprintf(stderr, "gtx2tab: %s: short head\n", argv[1]);
@@ -58,12 +61,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gtx2tab: %s: implausible head\n", argv[1]);
     return 1;
   }
+  // The file must hold exactly the values its head announces, checked before any allocation,
+  // so a damaged head cannot ask for gigabytes.
+  const long long want = 40 + static_cast<long long>(rows) * cols * 4;
+  if (std::fseek(in, 0, SEEK_END) != 0 || std::ftell(in) != want || std::fseek(in, 40, SEEK_SET) != 0) {
+    std::fprintf(stderr, "gtx2tab: %s: file size does not match the head\n", argv[1]);
+    return 1;
+  }
   std::vector<unsigned char> raw(static_cast<std::size_t>(rows * cols) * 4);
   if (std::fread(raw.data(), raw.size(), 1, in) != 1) {
     std::fprintf(stderr, "gtx2tab: %s: fewer values than the head says\n", argv[1]);
     return 1;
   }
-  std::fclose(in);
+  in_guard.reset();
   auto value = [&](long r, long c) {
     const std::uint32_t u = be_u32(raw.data() + (static_cast<std::size_t>(r) * cols + c) * 4);
     float f;
