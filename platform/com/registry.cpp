@@ -150,7 +150,9 @@ Result read_registry(Registry* out) { return out->load(registry_path()); }
 
 Result update_registry(const std::function<Result(Registry&)>& change) {
   const std::string path = registry_path();
-  if (std::getenv("GEOXF_COM_REGISTRY") == nullptr) make_parent(path);
+  // The default location's folder may not exist yet; a set location is the caller's to provide.
+  if (const char* env = std::getenv("GEOXF_COM_REGISTRY"); env == nullptr || *env == '\0')
+    make_parent(path);
   const std::string lock_path = path + ".lock";
   const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return REGDB_E_WRITEREGDB;
