@@ -74,14 +74,6 @@ int usage_error(const char* fmt, const char* arg) {
   return kExitUsage;
 }
 
-// The words and leading characters that make conv_lab read, print or list instead of parse.
-bool is_operation_word(const char* text) {
-  static const char* const kWords[] = {"input", "in_u_#", "output", "OUTPUT", "SURVEY"};
-  for (const char* w : kWords)
-    if (std::strcmp(text, w) == 0) return true;
-  return text[0] == '&' || text[0] == '?' || text[0] == '*';
-}
-
 // Longest label text (mini-label and parameters) taken from the command line.
 constexpr std::size_t kMaxLabelText = 256;
 
@@ -94,7 +86,7 @@ int parse_label(const char* text, geo_lab* lab) {
     std::fprintf(stderr, "geoxf: label longer than %zu characters refused\n", kMaxLabelText);
     return -1;
   }
-  if (is_operation_word(text)) {
+  if (conv_lab_is_operation(text)) {
     std::fprintf(stderr, "geoxf: \"%s\" is not a label\n", text);
     return -1;
   }

@@ -31,14 +31,6 @@ constexpr double kReference[kLocalSystems][3][2] = {
     {{850731, 6092551}, {897921, 6092551}, {874326, 6160489}},
 };
 
-// Texts that make the core's label reader read a stream, print, or list into its third
-// argument instead of parsing a label: never labels for the wrapper, which passes a text.
-bool is_reader_operation(const char* label) {
-  const std::string_view t(label);
-  return t == "input" || t == "in_u_#" || t == "output" || t == "OUTPUT" || t == "SURVEY" ||
-         t.starts_with('&') || t.starts_with('?') || t.starts_with('*');
-}
-
 int find_entry(const State& s, const void* handle) {
   for (int i = 0; i < s.entry_count; ++i)
     if (s.entries[i].record.get() == handle) return i;
@@ -210,7 +202,7 @@ geo_lab* create_handle_locked(const char* label) {
     }
   }
   const auto conv_lab = s.fn.conv_lab;
-  if (conv_lab == nullptr || is_reader_operation(label)) return nullptr;
+  if (conv_lab == nullptr || conv_lab_is_operation(label)) return nullptr;
   std::unique_ptr<geo_lab> record(new (std::nothrow) geo_lab{});
   if (record == nullptr) return nullptr;
   int kind = 0;

@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -578,6 +579,15 @@ typedef struct lab_def lab_def;
  * passes a label text from outside input must refuse the five words above and a leading
  * '&', '?' or '*' itself. (A listing whose further is text itself writes nothing.) */
 GK_API int conv_lab(const char* text, geo_lab* lab, const void* further);
+
+/* 1 when text selects one of conv_lab's stream, print or listing operations rather than a label.
+ * Header-only, so a program that loads the core at run time can refuse such texts too. */
+static inline int conv_lab_is_operation(const char* text) {
+  if (text == NULL) return 0;
+  return strcmp(text, "input") == 0 || strcmp(text, "in_u_#") == 0 ||
+         strcmp(text, "output") == 0 || strcmp(text, "OUTPUT") == 0 ||
+         strcmp(text, "SURVEY") == 0 || text[0] == '&' || text[0] == '?' || text[0] == '*';
+}
 
 /* Height label reader (kind 2); see the kind-reader contract above. 2 or 0. */
 GK_API int conv_hgt(const char* source, const struct lab_def* def, geo_lab* lab,
