@@ -36,7 +36,8 @@ struct Leg {
 
 // An engine call of the output leg, resolved at planning time.
 struct FlatStep {
-  enum Op : uint8_t { kPlaneToGeo, kGeoToCart, kDatum, kCartToGeo, kGeoToPlane } op;
+  enum Op : uint8_t { kPtg, kGtc, kCtc } op;
+  int8_t dir;        // direction of ptg and gtc
   const geo_lab* a;  // the label of the call (the source label of a datum change)
   const geo_lab* b;  // the target label of a datum change
 };
@@ -49,6 +50,7 @@ struct Plan {
   // n_flat -1 when the plan needs the general path.
   FlatStep flat[5] = {};
   int n_flat = -1;
+  enum FlatHeight : uint8_t { kHeightZero, kHeightIn, kHeightChain } flat_h = kHeightChain;
   const geo_lab* in = nullptr;
   const geo_lab* out = nullptr;
   char in_hch = '_';

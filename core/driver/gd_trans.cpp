@@ -16,6 +16,7 @@ namespace {
 struct Cache {
   Plan plan;
   bool valid = false;
+  bool flat = false;  // valid, and the plan runs as its flat list (no tables, request <= 0)
   const geo_lab* in = nullptr;
   const geo_lab* out = nullptr;
   int32_t in_tsum = 0;
@@ -36,6 +37,15 @@ bool reusable(const geo_lab* in, const geo_lab* out, int8_t request, const geoid
          (request <= 0 || (set != nullptr && set->tables[0].lab_type == GEOID));
 }
 
+// reusable() for a flat plan: such a plan has a request <= 0 and no table-value mode, so the
+// test is addresses, the request and the two checksums.
+inline bool flat_reusable(const geo_lab* in, const geo_lab* out, int8_t request,
+                          const geoid_set* set) {
+  return cache.flat && in == cache.in && out == cache.out && set == cache.set &&
+         request == cache.request && in->u_c_lab.ch_tsum == cache.in_tsum &&
+         out->u_c_lab.ch_tsum == cache.out_tsum;
+}
+
 // Working values of one call.
 struct Work {
   double n = 0, e = 0, h = 0;
@@ -48,6 +58,11 @@ struct Work {
   double in_ell = 0;    // ellipsoidal height of the input
   bool crt_input = false;
   int out_mode = 0;
+  // Every leg starts from the input N, E: a leg that opens with step 2 on the label an earlier
+  // leg opened with gets the same geographic point. Kept only for a clean status (0), so a
+  // warning is still computed and reported by each leg.
+  const geo_lab* geo_from = nullptr;
+  double geo_n = 0, geo_e = 0;
 };
 
 int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error) {
@@ -78,7 +93,17 @@ int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error)
         break;
       }
       case 2:
-        st = ptg(L.step_in, +1, w.n, w.e, &w.n, &w.e, usertxt, tr_error);
+        if (s == L.first && w.geo_from != nullptr && L.step_in == w.geo_from) {
+          w.n = w.geo_n;
+          w.e = w.geo_e;
+        } else {
+          st = ptg(L.step_in, +1, w.n, w.e, &w.n, &w.e, usertxt, tr_error);
+          if (s == L.first && st == 0) {
+            w.geo_from = L.step_in;
+            w.geo_n = w.n;
+            w.geo_e = w.e;
+          }
+        }
         if (L.shortcut) s = 5;
         break;
       case 3:
@@ -138,65 +163,85 @@ void flatten(Plan& p) {
   const Leg& L = p.legs[3];
   int n = 0;
   for (int s = L.first; s <= L.last; ++s) {
+    if (s == 9) continue;  // with output mode 0 the no-op step does nothing
     if (n == 5) return;
     FlatStep& f = p.flat[n++];
     switch (s) {
       case 2:
-        f = {FlatStep::kPlaneToGeo, L.step_in, nullptr};
+        f = {FlatStep::kPtg, +1, L.step_in, nullptr};
         if (L.shortcut) s = 5;
         break;
       case 3:
-        f = {FlatStep::kGeoToCart, L.step_in, nullptr};
+        f = {FlatStep::kGtc, +1, L.step_in, nullptr};
         break;
       case 4:
-        f = {FlatStep::kDatum, L.step_in, L.target};
+        f = {FlatStep::kCtc, 0, L.step_in, L.target};
         break;
       case 5:
-        f = {FlatStep::kCartToGeo, L.target, nullptr};
+        f = {FlatStep::kGtc, -1, L.target, nullptr};
         break;
       case 6:
-        f = {FlatStep::kGeoToPlane, L.target, nullptr};
+        f = {FlatStep::kPtg, -1, L.target, nullptr};
         break;
       default:
-        return;  // regional, bridge and no-op steps take the general path
+        return;  // regional and bridge steps take the general path
     }
   }
   p.n_flat = n;
+  // Without side legs the heights pass through, or follow the chain for 'E' and the like.
+  p.flat_h = p.out_hch == '_'                        ? Plan::kHeightZero
+             : (p.out_hch == 'H' || p.out_hch == 'N') ? Plan::kHeightIn
+                                                      : Plan::kHeightChain;
 }
 
-// The flat list over one point: statuses combined as run_leg combines them.
-int run_flat(const Plan& p, double& n, double& e, double& h, const char* usertxt,
-             FILE* tr_error) {
+int not_finite(double N, double E, const char* usertxt, FILE* tr_error) {
+  return t_status(tr_error, usertxt, "gd_trans(coordinates not finite)", ST_ILLEGAL, "non", "", N,
+                  E);
+}
+
+// One point through a flat plan: the statuses combined and the outputs left as the general
+// path leaves them.
+inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, double* Eout,
+                    double* Hout, const char* usertxt, FILE* tr_error) {
+  const double h_in = p.in_hch == '_' ? 0.0 : H;
+  // The steps would carry a NaN through (some even as a mere warning): no point, no result.
+  if (!std::isfinite(N) || !std::isfinite(E) || !std::isfinite(h_in)) {
+    *Nout = N;
+    *Eout = E;
+    *Hout = H;
+    return not_finite(N, E, usertxt, tr_error);
+  }
+  double n = N, e = E, h = h_in;
   int leg_st = 0;
-  for (int i = 0; i < p.n_flat; ++i) {
-    const FlatStep& f = p.flat[i];
+  for (const FlatStep *f = p.flat, *end = p.flat + p.n_flat; f != end; ++f) {
     int st;
-    switch (f.op) {
-      case FlatStep::kPlaneToGeo:
-        st = ptg(f.a, +1, n, e, &n, &e, usertxt, tr_error);
+    switch (f->op) {
+      case FlatStep::kPtg:
+        st = ptg(f->a, f->dir, n, e, &n, &e, usertxt, tr_error);
         break;
-      case FlatStep::kGeoToCart:
-        st = gtc(f.a, +1, n, e, h, &n, &e, &h, usertxt, tr_error);
-        break;
-      case FlatStep::kDatum:
-        st = ctc(f.a, f.b, n, e, h, &n, &e, &h, usertxt, tr_error);
-        break;
-      case FlatStep::kCartToGeo:
-        st = gtc(f.a, -1, n, e, h, &n, &e, &h, usertxt, tr_error);
+      case FlatStep::kGtc:
+        st = gtc(f->a, f->dir, n, e, h, &n, &e, &h, usertxt, tr_error);
         break;
       default:
-        st = ptg(f.a, -1, n, e, &n, &e, usertxt, tr_error);
+        st = ctc(f->a, f->b, n, e, h, &n, &e, &h, usertxt, tr_error);
         break;
     }
-    if (st < leg_st) leg_st = st;
-    if (st < ST_TOLERANCE) break;
+    if (st < leg_st) {
+      leg_st = st;
+      if (st < ST_TOLERANCE) break;
+    }
   }
+  *Nout = n;
+  *Eout = e;
+  *Hout = p.flat_h == Plan::kHeightZero ? 0.0 : p.flat_h == Plan::kHeightIn ? h_in : h;
   return leg_st;
 }
 
-int transform(const geo_lab* in, const geo_lab* out, double N, double E, double H, double* Nout,
-              double* Eout, double* Hout, double* ghgt, int8_t request, geoid_set* set,
-              const char* usertxt, FILE* tr_error) {
+// Everything but a reused flat plan: planning, and the general path over the legs.
+[[gnu::noinline]] int transform(const geo_lab* in, const geo_lab* out, double N, double E,
+                                double H, double* Nout, double* Eout, double* Hout, double* ghgt,
+                                int8_t request, geoid_set* set, const char* usertxt,
+                                FILE* tr_error) {
   *ghgt = 0.0;
   // A planning failure leaves the input point in the outputs rather than stale values.
   *Nout = N;
@@ -204,6 +249,7 @@ int transform(const geo_lab* in, const geo_lab* out, double N, double E, double 
   *Hout = H;
   if (!reusable(in, out, request, set)) {
     cache.valid = false;
+    cache.flat = false;
     cache.in = in;
     cache.out = out;
     cache.set = set;
@@ -214,24 +260,15 @@ int transform(const geo_lab* in, const geo_lab* out, double N, double E, double 
     cache.in_tsum = in->u_c_lab.ch_tsum;
     cache.out_tsum = out->u_c_lab.ch_tsum;
     cache.valid = true;
+    cache.flat = cache.plan.n_flat >= 0;
   }
   const Plan& p = cache.plan;
+  if (p.n_flat >= 0) return run_flat(p, N, E, H, Nout, Eout, Hout, usertxt, tr_error);
 
-  Work w;
   const double h_in = p.in_hch == '_' ? 0.0 : H;
-  // The steps would carry a NaN through (some even as a mere warning): no point, no result.
   if (!std::isfinite(N) || !std::isfinite(E) || !std::isfinite(h_in))
-    return t_status(tr_error, usertxt, "gd_trans(coordinates not finite)", ST_ILLEGAL, "non", "", N,
-                    E);
-  if (p.n_flat >= 0) {
-    // Without side legs the heights pass through (or follow the chain for 'E' and the like).
-    double n = N, e = E, h = h_in;
-    const int st = run_flat(p, n, e, h, usertxt, tr_error);
-    *Nout = n;
-    *Eout = e;
-    *Hout = p.out_hch == '_' ? 0.0 : (p.out_hch == 'H' || p.out_hch == 'N') ? h_in : h;
-    return st;
-  }
+    return not_finite(N, E, usertxt, tr_error);
+  Work w;
   w.n = N;
   w.e = E;
   w.h = h_in;
@@ -388,6 +425,12 @@ GK_API int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double
   double scratch;
   if (ghgt == nullptr) ghgt = &scratch;
   try {
+    // A plan reused for a flat chain goes straight to the engine calls.
+    if (gk::driver::flat_reusable(i_lab, o_lab, req_gh, gh_set)) {
+      *ghgt = 0.0;
+      return gk::driver::run_flat(gk::driver::cache.plan, N, E, H, Nout, Eout, Hout, usertxt,
+                                  tr_error);
+    }
     return gk::driver::transform(i_lab, o_lab, N, E, H, Nout, Eout, Hout, ghgt, req_gh, gh_set,
                                  usertxt, tr_error);
   } catch (...) {
