@@ -4,10 +4,11 @@
 // Cases: geographic -> UTM 32 (one datum), UTM 32 -> UTM 33, UTM 32 ETRS89 -> geographic on
 // another datum (RT90, Bessel, seven parameters of the bundled definitions: an ED50 target
 // takes the Danish regional family, which the driver reaches through its own function), and
-// UTM 32 with MSL height -> geographic with ellipsoidal height (geoid look-up, when the
-// bundled EGM96 table is installed).
+// UTM 32 with MSL height -> geographic with ellipsoidal height (geoid look-up in the bundled
+// EGM96 table, through the geoid system geoEeuref89 as the driver plans it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -90,11 +91,62 @@ void BM_gd_trans(benchmark::State& state) {
 }
 BENCHMARK(BM_gd_trans)->Arg(kGeoUtm32)->Arg(kUtm32Utm33)->Arg(kDatumShift)->Arg(kGeoid);
 
+// The geoid table set of the composed geoid case, opened once.
+geoid_set* std_geoids() {
+  static geoid_set set{};
+  static const bool opened = [] {
+    char report[GK_STATUS_LNG] = "";
+    const bool ok = geoid_i("STD", GEOID, &set, report) > 0;
+    if (!ok) std::fprintf(stderr, "geoid tables not opened: %s\n", report);
+    return ok;
+  }();
+  return opened ? &set : nullptr;
+}
+
+// The engine calls of the geoid case's plan: the inverse projection (once: the output leg
+// reuses it), the datum change into the geoid system, the table value there, and the height
+// arithmetic of an 'N' input and an 'E' output.
+int geoid_composed(const geo_lab& in, const geo_lab& geoid_sys, geoid_set* set, double n32,
+                   double e32, double h, double* n, double* e, double* hout) {
+  double b, L, x, y, z, x2, y2, z2, gb, gl, gh, g;
+  int st = ptg(&in, +1, n32, e32, &b, &L, "", nullptr);
+  st = std::min(st, gtc(&in, +1, b, L, h, &x, &y, &z, "", nullptr));
+  st = std::min(st, ctc(&in, &geoid_sys, x, y, z, &x2, &y2, &z2, "", nullptr));
+  st = std::min(st, gtc(&geoid_sys, -1, x2, y2, z2, &gb, &gl, &gh, "", nullptr));
+  const int r = grid_val(&geoid_sys, set, gb, gl, &g, nullptr);
+  if (r != 0) return r < 0 ? r : static_cast<int>(ST_TABLE_AREA);
+  *n = b;
+  *e = L;
+  *hout = (h - gh + g) + h;  // geoid height referred to the input datum, plus the MSL height
+  return st;
+}
+
 // The same steps as the plan, called directly.
 void BM_composed(benchmark::State& state) {
   const Case c = static_cast<Case>(state.range(0));
   const Points& p = points();
   const Labels l = labels(c);
+  const geo_lab geoid_sys = c == kGeoid ? label("geoEeuref89") : geo_lab{};
+  geoid_set* set = c == kGeoid ? std_geoids() : nullptr;
+  if (c == kGeoid) {
+    if (set == nullptr) {
+      state.SkipWithError("no geoid tables");
+      return;
+    }
+    // The composition must be the driver's, bit for bit, before its time means anything.
+    static geoid_set own{};
+    for (int i = 0; i < kPoints; ++i) {
+      double n1, e1, h1, n2, e2, h2, g;
+      const int s1 = gd_trans(&l.in, &l.out, p.n32[i], p.e32[i], p.h[i], &n1, &e1, &h1, &g, 0,
+                              &own, "", nullptr);
+      const int s2 = geoid_composed(l.in, geoid_sys, set, p.n32[i], p.e32[i], p.h[i], &n2, &e2,
+                                    &h2);
+      if (s1 != s2 || n1 != n2 || e1 != e2 || h1 != h2) {
+        state.SkipWithError("the composition differs from gd_trans");
+        return;
+      }
+    }
+  }
   std::vector<double> n(kPoints), e(kPoints), h(kPoints);
   int worst = 0;
   for (auto _ : state) {
@@ -110,7 +162,7 @@ void BM_composed(benchmark::State& state) {
           st = std::min(st, ptg(&l.out, -1, b, L, &n[i], &e[i], "", nullptr));
           break;
         }
-        default: {
+        case kDatumShift: {
           double b, L, x, y, z, x2, y2, z2;
           st = ptg(&l.in, +1, p.n32[i], p.e32[i], &b, &L, "", nullptr);
           st = std::min(st, gtc(&l.in, +1, b, L, 0.0, &x, &y, &z, "", nullptr));
@@ -118,6 +170,10 @@ void BM_composed(benchmark::State& state) {
           st = std::min(st, gtc(&l.out, -1, x2, y2, z2, &n[i], &e[i], &h[i], "", nullptr));
           break;
         }
+        default:
+          st = geoid_composed(l.in, geoid_sys, set, p.n32[i], p.e32[i], p.h[i], &n[i], &e[i],
+                              &h[i]);
+          break;
       }
       if (st < worst) worst = st;
     }
@@ -127,7 +183,7 @@ void BM_composed(benchmark::State& state) {
   if (worst < ST_TOLERANCE) state.SkipWithError("a point failed");
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
-BENCHMARK(BM_composed)->Arg(kGeoUtm32)->Arg(kUtm32Utm33)->Arg(kDatumShift);
+BENCHMARK(BM_composed)->Arg(kGeoUtm32)->Arg(kUtm32Utm33)->Arg(kDatumShift)->Arg(kGeoid);
 
 #ifdef GEOKERN_HAVE_PROJ
 
@@ -137,14 +193,19 @@ const char* pipeline(Case c) {
     case kUtm32Utm33:
       return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=GRS80 "
              "+step +proj=utm +zone=33 +ellps=GRS80";
-    default:
+    case kDatumShift:
       // RT90 to ETRS89 as def_dtm.txt holds it (coordinate frame), run backwards.
       return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=GRS80 "
              "+step +proj=cart +ellps=GRS80 "
              "+step +inv +proj=helmert +x=419.3836 +y=99.3335 +z=591.3451 +rx=-0.850389 "
              "+ry=-1.817277 +rz=7.862238 +s=-0.99496 +convention=coordinate_frame "
              "+step +inv +proj=cart +ellps=bessel";
+    case kGeoid:
+      // The same EGM96 15' grid as the bundled table, from proj-data.
+      return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=WGS84 "
+             "+step +proj=vgridshift +grids=egm96_15.gtx +multiplier=1";
   }
+  return "";
 }
 
 void BM_PROJ(benchmark::State& state) {
@@ -152,7 +213,8 @@ void BM_PROJ(benchmark::State& state) {
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* pj = proj_create(ctx, pipeline(c));
   if (pj == nullptr) {
-    state.SkipWithError("proj_create failed");
+    state.SkipWithError(c == kGeoid ? "proj_create failed (is egm96_15.gtx of proj-data installed?)"
+                                    : "proj_create failed");
     proj_context_destroy(ctx);
     return;
   }
@@ -172,35 +234,52 @@ void BM_PROJ(benchmark::State& state) {
   proj_destroy(pj);
   proj_context_destroy(ctx);
 }
-BENCHMARK(BM_PROJ)->Arg(kGeoUtm32)->Arg(kUtm32Utm33)->Arg(kDatumShift);
+BENCHMARK(BM_PROJ)->Arg(kGeoUtm32)->Arg(kUtm32Utm33)->Arg(kDatumShift)->Arg(kGeoid);
 
-// The chains must agree before their times mean anything.
+// The chains must agree before their times mean anything: positions within 1e-6 m (the
+// datum shift case within the few millimetres the two seven-parameter forms differ by), heights
+// within 1 cm.
 void check_agreement() {
   PJ_CONTEXT* ctx = proj_context_create();
   const Points& p = points();
-  for (Case c : {kGeoUtm32, kUtm32Utm33, kDatumShift}) {
+  for (Case c : {kGeoUtm32, kUtm32Utm33, kDatumShift, kGeoid}) {
     PJ* pj = proj_create(ctx, pipeline(c));
-    if (pj == nullptr) continue;
+    if (pj == nullptr) {
+      std::fprintf(stderr, "case %d: PROJ pipeline not created, PROJ case skipped\n",
+                   static_cast<int>(c));
+      continue;
+    }
     const Labels l = labels(c);
     geoid_set set{};
-    double worst = 0.0;
+    double worst = 0.0, worst_h = 0.0;
+    int worst_st = 0;
     for (int i = 0; i < kPoints; ++i) {
       const double in_n = c == kGeoUtm32 ? p.lat[i] : p.n32[i];
       const double in_e = c == kGeoUtm32 ? p.lon[i] : p.e32[i];
+      const double in_h = c == kGeoid ? p.h[i] : 0.0;
       double n, e, h, g;
-      gd_trans(&l.in, &l.out, in_n, in_e, 0.0, &n, &e, &h, &g, 0, &set, "", nullptr);
-      PJ_COORD q = proj_trans(pj, PJ_FWD, proj_coord(in_e, in_n, 0.0, 0.0));
+      const int st = gd_trans(&l.in, &l.out, in_n, in_e, in_h, &n, &e, &h, &g, 0, &set, "", nullptr);
+      worst_st = std::min(worst_st, st);
+      PJ_COORD q = proj_trans(pj, PJ_FWD, proj_coord(in_e, in_n, in_h, 0.0));
       double d;
-      if (c == kDatumShift)
+      if (c == kDatumShift || c == kGeoid)
         d = std::fmax(std::fabs(6378137.0 * (q.lpz.phi - n)),
                       std::fabs(6378137.0 * std::cos(n) * (q.lpz.lam - e)));
       else
         d = std::fmax(std::fabs(q.xy.y - n), std::fabs(q.xy.x - e));
       worst = std::fmax(worst, d);
+      if (c == kGeoid) worst_h = std::fmax(worst_h, std::fabs(q.lpz.z - h));
     }
-    std::fprintf(stderr, "case %d: gd_trans against PROJ %d.%d.%d: largest difference %.3g m\n",
+    geoid_c(&set, 0, nullptr);
+    std::fprintf(stderr,
+                 "case %d: gd_trans against PROJ %d.%d.%d: largest difference %.3g m, heights "
+                 "%.3g m, worst status %d\n",
                  static_cast<int>(c), PROJ_VERSION_MAJOR, PROJ_VERSION_MINOR, PROJ_VERSION_PATCH,
-                 worst);
+                 worst, worst_h, worst_st);
+    const double tol = c == kDatumShift ? 5e-3 : 1e-6;
+    if (worst > tol || worst_h > 0.01 || worst_st < ST_TOLERANCE)
+      std::fprintf(stderr, "case %d: DISAGREES with PROJ: its times compare different things\n",
+                   static_cast<int>(c));
     proj_destroy(pj);
   }
   proj_context_destroy(ctx);
