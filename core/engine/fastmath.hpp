@@ -344,7 +344,6 @@ inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 inline constexpr double kPi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
 inline constexpr double kPio2 = 0x1.921fb54442d18p+0, kPio2Lo = 0x1.1a62633145c07p-54;
-inline constexpr double kPio4 = 0x1.921fb54442d18p-1;
 inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 // pi/2 in four pieces; the first three have 33 significant bits, so k * piece is exact for
 // |k| < 2^20 (|x| <= 1e5 gives |k| < 2^16).
@@ -381,17 +380,19 @@ constexpr double inv_fact(int n) {
   for (int i = 2; i <= n; ++i) f *= i;
   return 1.0 / f;
 }
+template <int N>
+inline constexpr double kInvFact = inv_fact(N);  // forces compile-time evaluation
 
 // sin(r + rl) and cos(r + rl) for |r| <= pi/4 (a little more is fine), |rl| <= ulp(r).
 inline double sin_kernel(double r, double rl) {
   const double z = r * r;
   const double p =
-      -inv_fact(3) +
-      z * (inv_fact(5) +
-           z * (-inv_fact(7) +
-                z * (inv_fact(9) +
-                     z * (-inv_fact(11) +
-                          z * (inv_fact(13) + z * (-inv_fact(15) + z * inv_fact(17)))))));
+      -kInvFact<3> +
+      z * (kInvFact<5> +
+           z * (-kInvFact<7> +
+                z * (kInvFact<9> +
+                     z * (-kInvFact<11> +
+                          z * (kInvFact<13> + z * (-kInvFact<15> + z * kInvFact<17>))))));
   return r + ((r * z) * p + rl * (1.0 - 0.5 * z));
 }
 inline double cos_kernel(double r, double rl) {
@@ -399,12 +400,12 @@ inline double cos_kernel(double r, double rl) {
   const double hz = 0.5 * z;
   const double w = 1.0 - hz;
   const double p =
-      inv_fact(4) +
-      z * (-inv_fact(6) +
-           z * (inv_fact(8) +
-                z * (-inv_fact(10) +
-                     z * (inv_fact(12) +
-                          z * (-inv_fact(14) + z * (inv_fact(16) - z * inv_fact(18)))))));
+      kInvFact<4> +
+      z * (-kInvFact<6> +
+           z * (kInvFact<8> +
+                z * (-kInvFact<10> +
+                     z * (kInvFact<12> +
+                          z * (-kInvFact<14> + z * (kInvFact<16> - z * kInvFact<18>))))));
   // (1 - w) - hz is the rounding error of w, exactly.
   return w + (((1.0 - w) - hz) + ((z * z) * p - r * rl));
 }
@@ -494,30 +495,26 @@ inline void sincos(double x, double& s, double& c) {
     c = 1.0;
     return;
   }
-  double r, rl;
-  std::uint64_t q;
-  if (ax <= kPio4) {
-    r = x;
-    rl = 0.0;
-    q = 0;
-  } else {
-    const double t = x * kTwoOverPi + kRound;
-    const double k = t - kRound;
-    q = std::bit_cast<std::uint64_t>(t);
-    const double a = x - k * kPio2P1;  // exact: k*P1 is exact and within a factor 2 of x
-    double h1, e1, h2, e2;
-    two_sum(a, -(k * kPio2P2), h1, e1);
-    two_sum(h1, -(k * kPio2P3), h2, e2);
-    const double lo = (e1 + e2) - k * kPio2P4;
-    r = h2 + lo;
-    rl = lo - (r - h2);
-  }
+  // No branch on |x| <= pi/4: with k = 0 the reduction returns x unchanged, and a branch
+  // taken at random costs more than the few operations it would save.
+  const double t = x * kTwoOverPi + kRound;
+  const double k = t - kRound;
+  const std::uint64_t q = std::bit_cast<std::uint64_t>(t);
+  const double a0 = x - k * kPio2P1;  // exact: k*P1 is exact and within a factor 2 of x
+  double h1, e1, h2, e2;
+  two_sum(a0, -(k * kPio2P2), h1, e1);
+  two_sum(h1, -(k * kPio2P3), h2, e2);
+  const double lo = (e1 + e2) - k * kPio2P4;
+  const double r = h2 + lo;
+  const double rl = lo - (r - h2);
   const double sr = sin_kernel(r, rl), cr = cos_kernel(r, rl);
-  // Quadrant q: odd swaps sin and cos; the sign bits follow q & 2 and (q + 1) & 2.
-  const bool odd = (q & 1) != 0;
-  const double a = odd ? cr : sr, b = odd ? sr : cr;
-  s = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) ^ ((q & 2) << 62));
-  c = std::bit_cast<double>(std::bit_cast<std::uint64_t>(b) ^ (((q + 1) & 2) << 62));
+  // Quadrant q: odd swaps sin and cos; the sign bits follow q & 2 and (q + 1) & 2. Selected
+  // with masks, as the quadrant of successive points is not predictable.
+  const std::uint64_t swap = 0 - (q & 1);
+  const std::uint64_t bs = std::bit_cast<std::uint64_t>(sr), bc = std::bit_cast<std::uint64_t>(cr);
+  const std::uint64_t d = (bs ^ bc) & swap;
+  s = std::bit_cast<double>((bs ^ d) ^ ((q & 2) << 62));
+  c = std::bit_cast<double>((bc ^ d) ^ (((q + 1) & 2) << 62));
 }
 
 inline double sin(double x) {
@@ -597,8 +594,8 @@ inline double exp(double x) {
   const int k = static_cast<int>(kd);  // |k| <= 32320
   const double r = (x - kd * kLn2o32Hi) - kd * kLn2o32Lo;
   const double p =
-      r + (r * r) * (0.5 + r * (inv_fact(3) +
-                                r * (inv_fact(4) + r * (inv_fact(5) + r * (inv_fact(6) + r * inv_fact(7))))));
+      r + (r * r) * (0.5 + r * (kInvFact<3> +
+                                r * (kInvFact<4> + r * (kInvFact<5> + r * (kInvFact<6> + r * kInvFact<7>)))));
   const dd& t = exp2_32[k & 31];
   const double m = t.hi + (t.lo + t.hi * p);
   const double scale = std::bit_cast<double>(static_cast<std::uint64_t>((k >> 5) + 1023) << 52);

@@ -57,6 +57,8 @@ double draw(std::mt19937_64& g, Dist d, double lo, double hi) {
   return d == Dist::log_positive || u(g) < 0.5 ? m : -m;
 }
 
+// Limits: the contract is 1.5 ulp; each row asks for what the function reaches on that range
+// with a margin of about 0.1 ulp, so that a lost correction term shows.
 struct Case1 {
   const char* name;
   std::function<double(double)> f;
@@ -66,24 +68,24 @@ struct Case1 {
 };
 
 const Case1 kCases1[] = {
-    {"sin |x|<=4", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::uniform, -4, 4, 1.5},
-    {"cos |x|<=4", gk::fm::cos, [](ld x) { return cosl(x); }, Dist::uniform, -4, 4, 1.5},
-    {"sin |x|<=1e5", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::uniform, -1e5, 1e5, 1.5},
-    {"cos |x|<=1e5", gk::fm::cos, [](ld x) { return cosl(x); }, Dist::uniform, -1e5, 1e5, 1.5},
-    {"sin tiny..1e5", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::log_signed, 1e-12, 1e5, 1.5},
-    {"atan |x|<=1", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::uniform, -1, 1, 1.5},
-    {"atan |x|<=100", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::uniform, -100, 100, 1.5},
-    {"atan 1e-12..1e20", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::log_signed, 1e-12, 1e20, 1.5},
-    {"exp |x|<=20", gk::fm::exp, [](ld x) { return expl(x); }, Dist::uniform, -20, 20, 1.5},
-    {"exp |x|<=700", gk::fm::exp, [](ld x) { return expl(x); }, Dist::uniform, -700, 700, 1.5},
-    {"exp 1e-12..700", gk::fm::exp, [](ld x) { return expl(x); }, Dist::log_signed, 1e-12, 700, 1.5},
-    {"log 1e-5..1e5", gk::fm::log, [](ld x) { return logl(x); }, Dist::log_positive, 1e-5, 1e5, 1.5},
-    {"log 0.9..1.1", gk::fm::log, [](ld x) { return logl(x); }, Dist::uniform, 0.9, 1.1, 1.5},
-    {"log 1e-300..1e300", gk::fm::log, [](ld x) { return logl(x); }, Dist::log_positive, 1e-300, 1e300, 1.5},
-    {"asinh |x|<=3", gk::fm::asinh, [](ld x) { return asinhl(x); }, Dist::uniform, -3, 3, 1.5},
-    {"asinh 1e-12..1e150", gk::fm::asinh, [](ld x) { return asinhl(x); }, Dist::log_signed, 1e-12, 1e150, 1.5},
-    {"atanh |x|<1", gk::fm::atanh, [](ld x) { return atanhl(x); }, Dist::uniform, -0.999999, 0.999999, 1.5},
-    {"atanh 1e-12..1", gk::fm::atanh, [](ld x) { return atanhl(x); }, Dist::log_signed, 1e-12, 0.9999999999, 1.5},
+    {"sin |x|<=4", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::uniform, -4, 4, 0.9},
+    {"cos |x|<=4", gk::fm::cos, [](ld x) { return cosl(x); }, Dist::uniform, -4, 4, 0.9},
+    {"sin |x|<=1e5", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::uniform, -1e5, 1e5, 0.9},
+    {"cos |x|<=1e5", gk::fm::cos, [](ld x) { return cosl(x); }, Dist::uniform, -1e5, 1e5, 0.9},
+    {"sin tiny..1e5", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::log_signed, 1e-12, 1e5, 0.9},
+    {"atan |x|<=1", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::uniform, -1, 1, 0.85},
+    {"atan |x|<=100", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::uniform, -100, 100, 0.85},
+    {"atan 1e-12..1e20", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::log_signed, 1e-12, 1e20, 0.85},
+    {"exp |x|<=20", gk::fm::exp, [](ld x) { return expl(x); }, Dist::uniform, -20, 20, 0.6},
+    {"exp |x|<=700", gk::fm::exp, [](ld x) { return expl(x); }, Dist::uniform, -700, 700, 0.6},
+    {"exp 1e-12..700", gk::fm::exp, [](ld x) { return expl(x); }, Dist::log_signed, 1e-12, 700, 0.6},
+    {"log 1e-5..1e5", gk::fm::log, [](ld x) { return logl(x); }, Dist::log_positive, 1e-5, 1e5, 0.75},
+    {"log 0.9..1.1", gk::fm::log, [](ld x) { return logl(x); }, Dist::uniform, 0.9, 1.1, 0.75},
+    {"log 1e-300..1e300", gk::fm::log, [](ld x) { return logl(x); }, Dist::log_positive, 1e-300, 1e300, 0.75},
+    {"asinh |x|<=3", gk::fm::asinh, [](ld x) { return asinhl(x); }, Dist::uniform, -3, 3, 0.6},
+    {"asinh 1e-12..1e150", gk::fm::asinh, [](ld x) { return asinhl(x); }, Dist::log_signed, 1e-12, 1e150, 0.6},
+    {"atanh |x|<1", gk::fm::atanh, [](ld x) { return atanhl(x); }, Dist::uniform, -0.999999, 0.999999, 0.6},
+    {"atanh 1e-12..1", gk::fm::atanh, [](ld x) { return atanhl(x); }, Dist::log_signed, 1e-12, 0.9999999999, 0.6},
 };
 
 TEST(FastMath, UlpErrorOneArgument) {
@@ -152,7 +154,7 @@ TEST(FastMath, UlpErrorAtan2) {
       st.add(gk::fm::atan2(y, x), atan2l(y, x), x, y);
     }
     std::printf("  atan2 %-14s %s\n", c.name, st.where().c_str());
-    EXPECT_LE(st.max_ulp, 1.5) << c.name << ": " << st.where();
+    EXPECT_LE(st.max_ulp, 0.85) << c.name << ": " << st.where();
   }
   // Unit vectors, as the projections use it.
   std::mt19937_64 g(5);
@@ -163,7 +165,7 @@ TEST(FastMath, UlpErrorAtan2) {
     st.add(gk::fm::atan2(y, x), atan2l(y, x), x, y);
   }
   std::printf("  atan2 %-14s %s\n", "unit vectors", st.where().c_str());
-  EXPECT_LE(st.max_ulp, 1.5) << "unit vectors: " << st.where();
+  EXPECT_LE(st.max_ulp, 0.85) << "unit vectors: " << st.where();
 }
 
 // The reduction near multiples of pi/2, where sin or cos of the double is tiny and only the
