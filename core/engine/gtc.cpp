@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "engine/angle.hpp"
+#include "engine/fastmath.hpp"
 #include "geokern.h"
 
 namespace {
@@ -80,7 +81,9 @@ void height(const Ellipsoid& el, Geodetic& g) {
   g.h = (g.p * g.pl + g.Z * g.zl - el.a * g.w) * g.inv_rl;
 }
 
-double longitude(double X, double Y) { return gk::reduce_angle(std::atan2(Y, X)); }
+// The inline atan2 is faster here than the library's; the sines stay with the library, whose
+// sincos is the faster of the two.
+double longitude(double X, double Y) { return gk::reduce_angle(gk::fm::atan2(Y, X)); }
 
 }  // namespace
 
@@ -124,13 +127,13 @@ extern "C" GK_API int gtc(const geo_lab* lab, int direct, double N, double E, do
           std::fabs(el.a * cp * sdl_p) < tol * g.p)
         return ST_OK;
     }
-    d1 = el.a * (std::atan2(g.zl, g.pl) - N);
+    d1 = el.a * (gk::fm::atan2(g.zl, g.pl) - N);
     d2 = el.a * cp * gk::reduce_angle(longitude(X, Y) - E);
   } else {
     Geodetic g = bowring(el, N, E, H);
     correct(el, g);
     height(el, g);
-    *Nout = std::atan2(g.zl, g.pl);
+    *Nout = gk::fm::atan2(g.zl, g.pl);
     *Eout = longitude(N, E);
     *Hout = g.h;
 

@@ -18,17 +18,6 @@
 #include "geokern.h"
 #include "labels/trc_series.hpp"
 
-// Until the inline elementary functions land, the library's.
-namespace fm {
-inline void sincos(double x, double& s, double& c) {
-  s = std::sin(x);
-  c = std::cos(x);
-}
-inline double atan2(double y, double x) { return std::atan2(y, x); }
-inline double asinh(double x) { return std::asinh(x); }
-inline double exp(double x) { return std::exp(x); }
-}  // namespace fm
-
 namespace {
 
 using std::numbers::pi;
@@ -56,11 +45,15 @@ struct Proj {
 
 // --- transverse Mercator -----------------------------------------------------------------
 //
-// Geographic -> conformal sphere -> spherical transverse Mercator -> complex sine series, and
-// back. A point costs two sincos, one atan2 and one logarithm forward, one sincos, one exp and
-// two atan2 back, all inline (engine/fastmath.hpp); the other sines follow from these by the
-// addition theorems over the series' small corrections, and sin/cos 2N', sinh/cosh 2E' from
-// the spherical triangle without further calls.
+// A point costs four library calls each way (one sincos pair for the latitude or the
+// northing, one for the longitude or an exp, and the arc functions of the output); the other
+// angles are reached from these by the addition theorems over small steps. The control
+// computation starts from the stored result like the full opposite direction, but steps from
+// the angles the first direction already has (the two directions meet at the same points of
+// the sphere), so it needs no library call: its sines and cosines come from short series, and
+// the control's angles are compared by the sines of their differences. Whenever a step is not
+// small (nothing close to a round trip) or a value is not a number, ptg runs the full control
+// computation instead, which alone decides and reports a miss.
 
 // 0, -1, -3 by the normalised easting; a NaN counts as beyond every limit.
 int tm_status(double abs_e) {
@@ -70,9 +63,9 @@ int tm_status(double abs_e) {
 }
 
 // Steps up to kSmall: sin, cos, sinh, cosh by Taylor series exact to rounding there (the
-// first term left out is below 1e-20 of the result). Coefficients 1/k! are multiplied, not
-// divided: a division costs a point many cycles.
+// first term left out is below 1e-20 of the result). A NaN step fails every "<=" guard.
 constexpr double kSmall = 0.05;
+// Taylor coefficients 1/k! (multiplied, not divided: a division costs a point many cycles).
 constexpr double kF3 = 1.0 / 6.0, kF5 = 1.0 / 120.0, kF7 = 1.0 / 5040.0, kF9 = 1.0 / 362880.0;
 constexpr double kF2 = 0.5, kF4 = 1.0 / 24.0, kF6 = 1.0 / 720.0, kF8 = 1.0 / 40320.0,
                  kF10 = 1.0 / 3628800.0;
@@ -92,120 +85,218 @@ inline double cosh_s(double d) {
   const double q = d * d;
   return 1.0 + q * (kF2 + q * (kF4 + q * (kF6 + q * (kF8 + q * kF10))));
 }
-
-// Geographic (or Gaussian, gauss) latitude and longitude difference to normalised N', E'
-// (before Zb, E0 and Qn); cos of the given latitude in cp for the control.
-int tm_fwd(const crd_lab& l, bool gauss, double B, double lam, Pt& out, double& cp) {
-  double sp;
-  fm::sincos(B, sp, cp);
-  double sc = sp, cc = cp;
-  if (!gauss) {
-    // chi = B + S(B), S from sin 2B and cos 2B; |S| stays below 0.004 for any B.
-    const double S = gk::trc::sin2_series(l.geo_to_gauss, 2.0 * sp * cp, (cp - sp) * (cp + sp));
-    const double ss = sin_s(S), cs = cos_s(S);
-    sc = sp * cs + cp * ss;
-    cc = cp * cs - sp * ss;
-  }
-  double sl, cl;
-  fm::sincos(lam, sl, cl);
-  // Spherical transverse Mercator on the conformal sphere:
-  //   N' = atan2(sin chi, cos chi cos lam),  E' = asinh(u), u = cos chi sin lam / r,
-  //   r = hypot(sin chi, cos chi cos lam), cosh E' = 1 / r.
-  const double y = cc * cl;
-  const double ir = 1.0 / std::sqrt(sc * sc + y * y);
-  const double u = cc * sl * ir, w = ir;
-  double np = fm::atan2(sc, y);
-  double ep = fm::asinh(u);  // not log(w + u): w = 1/r is not exactly cosh at u = 0
-  const double ir2 = ir * ir;
-  gk::trc::add_csin_series(l.geo_to_utm, 2.0 * sc * y * ir2, (y - sc) * (y + sc) * ir2,
-                           2.0 * u * w, 1.0 + 2.0 * u * u, np, ep);
-  out.n = np;
-  out.e = ep;
-  const double ae = std::fabs(ep);
-  return ae <= kTmMax ? tm_status(ae) : ST_BOUNDARY_SERIOUS;
+// Differences of angles from the sine (or sinh) of the difference, for |x| up to kTiny.
+constexpr double kTiny = 1e-3;
+inline double asin_s(double x) {
+  const double q = x * x;
+  return x + x * q * (kF3 + q * 0.075);
+}
+inline double asinh_s(double x) {
+  const double q = x * x;
+  return x - x * q * (kF3 - q * 0.075);
 }
 
-// Normalised N', E' to latitude and longitude difference.
-void tm_inv(const crd_lab& l, bool gauss, double NP, double EP, Pt& out) {
-  double s1, c1;
-  fm::sincos(NP, s1, c1);
-  const double ex = fm::exp(EP), iex = 1.0 / ex;
-  const double sh1 = 0.5 * (ex - iex), ch1 = 0.5 * (ex + iex);
+// What the geographic-to-plane way knows about its point.
+struct TmFwd {
+  double cp = 0.0;              // cos of the latitude as given
+  double S = 0.0;               // Gaussian minus given latitude (0 when given as Gaussian)
+  double sc = 0.0, cc = 0.0;    // sin, cos of the Gaussian latitude chi
+  double sl = 0.0, cl = 0.0;    // sin, cos of lam
+  double y = 0.0, ir = 0.0;     // cos chi cos lam, 1 / hypot(sin chi, y)
+  double u = 0.0, w = 0.0;      // sinh, cosh of the spherical E'
+  double np = 0.0, ep = 0.0;    // the spherical N', E'
+  double s2 = 0.0, c2 = 0.0, sh2 = 0.0, ch2 = 0.0;  // sin, cos 2N', sinh, cosh 2E'
+};
+
+int tm_fwd(const Proj& p, Pt in, Pt& out, TmFwd& f) {
+  const crd_lab& l = p.l;
+  double sp, cp;
+  sp = std::sin(in.n);
+  cp = std::cos(in.n);
+  f.cp = cp;
+  if (p.gauss) {
+    f.sc = sp;
+    f.cc = cp;
+  } else {
+    // chi = B + S(B), S from sin 2B and cos 2B; S is a few thousandths at most.
+    f.S = gk::trc::sin2_series(l.geo_to_gauss, 2.0 * sp * cp, (cp - sp) * (cp + sp));
+    if (std::fabs(f.S) <= kSmall) {
+      const double ss = sin_s(f.S), cs = cos_s(f.S);
+      f.sc = sp * cs + cp * ss;
+      f.cc = cp * cs - sp * ss;
+    } else {
+      f.sc = std::sin(in.n + f.S);
+      f.cc = std::cos(in.n + f.S);
+    }
+  }
+  double lam = in.e - l.L0;
+  if (p.reverse) lam = -lam;
+  f.sl = std::sin(lam);
+  f.cl = std::cos(lam);
+  // Spherical transverse Mercator on the conformal sphere:
+  //   N' = atan2(sin chi, cos chi cos lam)
+  //   E' = ln tan(pi/4 + E''/2) = asinh(u), u = tan E'' = cos chi sin lam / hypot(...)
+  // The series needs sin/cos 2N' and sinh/cosh 2E', which follow from the same quantities
+  // without further transcendental calls.
+  const double sc = f.sc, y = f.cc * f.cl;
+  const double r2 = sc * sc + y * y;
+  f.y = y;
+  f.ir = 1.0 / std::sqrt(r2);
+  f.u = f.cc * f.sl * f.ir;
+  f.w = std::sqrt(1.0 + f.u * f.u);  // cosh E'
+  f.np = std::atan2(sc, y);
+  f.ep = std::asinh(f.u);
+  const double ir2 = f.ir * f.ir;
+  f.s2 = 2.0 * sc * y * ir2;
+  f.c2 = (y * y - sc * sc) * ir2;
+  f.sh2 = 2.0 * f.u * f.w;
+  f.ch2 = 1.0 + 2.0 * f.u * f.u;
+  double np = f.np, ep = f.ep;
+  gk::trc::add_csin_series(l.geo_to_utm, f.s2, f.c2, f.sh2, f.ch2, np, ep);
+  const double ae = std::fabs(ep);
+  if (!(ae <= kTmMax)) {
+    out = Pt{};
+    return ST_BOUNDARY_SERIOUS;
+  }
+  out.n = l.Zb + l.Qn * np;
+  out.e = l.E0 + l.Qn * ep;
+  return tm_status(ae);
+}
+
+// The control of tm_fwd: plane to geographic from the result (N, E), true when it returns to
+// the input within tol. Worked in the forward's sense of the easting, which only mirrors the
+// differences when the senses are reversed.
+bool tm_fwd_control_ok(const crd_lab& l, bool gauss, const TmFwd& f, double B, double N,
+                       double E) {
+  // The control's latitude lies within a quarter turn: a latitude beyond is a miss, which
+  // the sines of the differences would not see.
+  if (!(std::fabs(B) <= pi / 2.0)) return false;
+  const double iq = 1.0 / l.Qn;
+  const double NP = (N - l.Zb) * iq, EP = (E - l.E0) * iq;
+  if (!(std::fabs(EP) <= kTmMax)) return false;
+  // sin, cos 2N' and sinh, cosh 2E' at the result, stepping from the spherical point.
+  const double dn = 2.0 * (NP - f.np), de = 2.0 * (EP - f.ep);
+  if (!(std::fabs(dn) <= kSmall && std::fabs(de) <= kSmall)) return false;
+  const double sdn = sin_s(dn), cdn = cos_s(dn), shd = sinh_s(de), chd = cosh_s(de);
   double np = NP, ep = EP;
+  gk::trc::add_csin_series(l.utm_to_geo, f.s2 * cdn + f.c2 * sdn, f.c2 * cdn - f.s2 * sdn,
+                           f.sh2 * chd + f.ch2 * shd, f.ch2 * chd + f.sh2 * shd, np, ep);
+  // Back on the sphere: sin, cos N' and sinh E' by one more small step.
+  const double an = np - f.np, ae = ep - f.ep;
+  if (!(std::fabs(an) <= kSmall && std::fabs(ae) <= kSmall)) return false;
+  const double sn0 = f.sc * f.ir, cn0 = f.y * f.ir, sa = sin_s(an), ca = cos_s(an);
+  const double sn = sn0 * ca + cn0 * sa, cn = cn0 * ca - sn0 * sa;
+  const double sh = f.u * cosh_s(ae) + f.w * sinh_s(ae);
+  const double r = std::sqrt(sh * sh + cn * cn), ir = 1.0 / r;
+  const double ch2 = 1.0 + sh * sh, ich2 = 1.0 / ch2;
+  // chi of the control is atan2(sn, r), its longitude atan2(sh, cn): differences from the
+  // input's chi and lam by their sines (cosines positive: no half-turn ambiguity).
+  const double sdx = (sn * f.cc - r * f.sc) * std::sqrt(ich2), sdl = (sh * f.cl - cn * f.sl) * ir;
+  if (!(r * f.cc + sn * f.sc > 0.0 && cn * f.cl + sh * f.sl > 0.0)) return false;
+  if (!(std::fabs(sdx) <= kTiny && std::fabs(sdl) <= kTiny)) return false;
+  double dlat = asin_s(sdx);
+  // The control's latitude is chi_c + S'(chi_c), the input's chi - S.
+  if (!gauss)
+    dlat += f.S + gk::trc::sin2_series(l.gauss_to_geo, 2.0 * sn * r * ich2, (r * r - sn * sn) * ich2);
+  return std::fabs(l.Qn * dlat) < l.tol && std::fabs(l.Qn * f.cp * asin_s(sdl)) < l.tol;
+}
+
+// What the plane-to-geographic way knows about its point.
+struct TmInv {
+  double NP = 0.0, EP = 0.0;   // normalised input (easting in the working sense)
+  double np = 0.0, ep = 0.0;   // spherical N', E' after the series
+  double sn = 0.0, cn = 0.0;   // sin, cos N'
+  double sh = 0.0, ch = 0.0;   // sinh, cosh E'
+  double r = 0.0;              // hypot(sh, cn)
+  double chi = 0.0, lam = 0.0;
+};
+
+int tm_inv(const Proj& p, Pt in, Pt& out, TmInv& v) {
+  const crd_lab& l = p.l;
+  const double iq = 1.0 / l.Qn;
+  v.NP = (in.n - l.Zb) * iq;
+  v.EP = (in.e - l.E0) * iq;
+  if (p.reverse) v.EP = -v.EP;
+  const double aE = std::fabs(v.EP);
+  const int st = tm_status(aE);
+  if (!(aE <= kTmMax)) {
+    out = Pt{};
+    return ST_BOUNDARY_SERIOUS;
+  }
+  const double s1 = std::sin(v.NP), c1 = std::cos(v.NP);
+  const double em = std::expm1(v.EP), e1 = em + 1.0;
+  const double sh1 = em * (em + 2.0) / (2.0 * e1), ch1 = sh1 + 1.0 / e1;
+  v.np = v.NP;
+  v.ep = v.EP;
   gk::trc::add_csin_series(l.utm_to_geo, 2.0 * s1 * c1, (c1 - s1) * (c1 + s1), 2.0 * sh1 * ch1,
-                           1.0 + 2.0 * sh1 * sh1, np, ep);
-  const double dn = np - NP, de = ep - EP;
-  double sn, cn, sh;
+                           1.0 + 2.0 * sh1 * sh1, v.np, v.ep);
+  const double dn = v.np - v.NP, de = v.ep - v.EP;
   if (std::fabs(dn) <= kSmall && std::fabs(de) <= kSmall) {
     const double sd = sin_s(dn), cd = cos_s(dn);
-    sn = s1 * cd + c1 * sd;
-    cn = c1 * cd - s1 * sd;
-    sh = sh1 * cosh_s(de) + ch1 * sinh_s(de);
+    v.sn = s1 * cd + c1 * sd;
+    v.cn = c1 * cd - s1 * sd;
+    v.sh = sh1 * cosh_s(de) + ch1 * sinh_s(de);
   } else {
-    fm::sincos(np, sn, cn);
-    const double e2 = fm::exp(ep);
-    sh = 0.5 * (e2 - 1.0 / e2);
+    v.sn = std::sin(v.np);
+    v.cn = std::cos(v.np);
+    v.sh = std::sinh(v.ep);
   }
-  // Back on the conformal sphere: cos E'' = sech E' > 0 cancels out of both atan2, and
-  // cosh E' is the hypotenuse of the latitude's triangle.
-  const double r = std::sqrt(sh * sh + cn * cn);
-  const double chi = fm::atan2(sn, r);
-  out.e = fm::atan2(sh, cn);
-  if (gauss) {
-    out.n = chi;
+  // Back on the conformal sphere: with E'' = 2 (atan(exp E') - pi/4), cos E'' = sech E' > 0
+  // cancels out of both atan2, and cosh E' is the hypotenuse of the latitude's triangle.
+  const double sh = v.sh, sn = v.sn, cn = v.cn;
+  v.r = std::sqrt(sh * sh + cn * cn);
+  const double ch2 = 1.0 + sh * sh;  // cosh^2 E' = sin^2 chi + cos^2 chi, scaled
+  const double ich2 = 1.0 / ch2;
+  v.ch = std::sqrt(ch2);
+  v.chi = std::atan2(sn, v.r);
+  v.lam = std::atan2(sh, cn);
+  if (p.gauss) {
+    out.n = v.chi;
   } else {
-    const double ich2 = 1.0 / (1.0 + sh * sh);
-    out.n = chi + gk::trc::sin2_series(l.gauss_to_geo, 2.0 * sn * r * ich2,
-                                       (r - sn) * (r + sn) * ich2);
+    out.n = v.chi + gk::trc::sin2_series(l.gauss_to_geo, 2.0 * sn * v.r * ich2,
+                                         (v.r * v.r - sn * sn) * ich2);
   }
+  out.e = reduce_angle(v.lam + l.L0);
+  return st;
 }
 
-// The full ptg for the transverse Mercator: requested direction, then the opposite one from
-// the result as the control. Returns the status before the control (0, -1, -3), the control's
-// differences in dn, de (metres).
-int tm_ptg(const crd_lab& l, bool gauss, bool reverse, bool geo_in, bool control, Pt in, Pt& res,
-           double& dn, double& de) {
-  const double iq = 1.0 / l.Qn;
-  int st;
-  if (geo_in) {
-    double lam = in.e - l.L0;
-    if (reverse) lam = -lam;
-    Pt p;
-    double cp;
-    st = tm_fwd(l, gauss, in.n, lam, p, cp);
-    if (st <= ST_BOUNDARY_SERIOUS) return st;
-    // Only the longitude difference changes sense: the easting keeps the forward's sign, and
-    // the inverse reverses the normalised easting instead.
-    res.n = l.Zb + l.Qn * p.n;
-    res.e = l.E0 + l.Qn * p.e;
-    if (!control) return st;
-    double EP = (res.e - l.E0) * iq;
-    if (reverse) EP = -EP;
-    Pt g;  // beyond the limit the inverse gives (0, 0), a miss
-    if (std::fabs(EP) <= kTmMax) tm_inv(l, gauss, (res.n - l.Zb) * iq, EP, g);
-    dn = (g.n - in.n) * l.Qn;
-    de = reduce_angle(g.e - (in.e - l.L0)) * l.Qn * cp;
-    return st;
+// The control of tm_inv: geographic to plane from the result (B, L), true when it returns to
+// the input within tol; worked in the inverse's sense of the easting.
+bool tm_inv_control_ok(const crd_lab& l, bool gauss, const TmInv& v, double B, double L) {
+  // The control's N' is an atan2 in -pi..pi: near a half turn only the full control can tell
+  // whether it comes back on the same branch.
+  if (!(std::fabs(v.np) <= 3.0)) return false;
+  const double ich = 1.0 / v.ch, ir = 1.0 / v.r;
+  const double sx = v.sn * ich, cx = v.r * ich;  // sin, cos chi
+  // The control's Gaussian latitude: B + S(B), one small step (B - chi) from chi and back.
+  double dx = 0.0;
+  if (!gauss) {
+    const double d = B - v.chi, d2 = 2.0 * d;
+    if (!(std::fabs(d2) <= kSmall)) return false;
+    const double s2x = 2.0 * sx * cx, c2x = (cx - sx) * (cx + sx);
+    const double sd = sin_s(d2), cd = cos_s(d2);
+    dx = d + gk::trc::sin2_series(l.geo_to_gauss, s2x * cd + c2x * sd, c2x * cd - s2x * sd);
+  } else {
+    dx = B - v.chi;
   }
-  const double NP = (in.n - l.Zb) * iq;
-  double EP = (in.e - l.E0) * iq;
-  if (reverse) EP = -EP;
-  const double aE = std::fabs(EP);
-  if (!(aE <= kTmMax)) return ST_BOUNDARY_SERIOUS;
-  st = tm_status(aE);
-  Pt g;
-  tm_inv(l, gauss, NP, EP, g);
-  res.n = g.n;
-  res.e = reduce_angle(g.e + l.L0);
-  if (!control) return st;
-  double lam = res.e - l.L0;
-  if (reverse) lam = -lam;
-  Pt p;
-  double cp;
-  tm_fwd(l, gauss, res.n, lam, p, cp);
-  dn = (l.Zb + l.Qn * p.n) - in.n;
-  de = (l.E0 + l.Qn * p.e) - in.e;
-  return st;
+  const double dl = (L - l.L0) - v.lam;
+  if (!(std::fabs(dx) <= kSmall && std::fabs(dl) <= kSmall)) return false;
+  const double sdx = sin_s(dx), cdx = cos_s(dx), sdl = sin_s(dl), cdl = cos_s(dl);
+  const double sc = sx * cdx + cx * sdx, cc = cx * cdx - sx * sdx;
+  const double sl0 = v.sh * ir, cl0 = v.cn * ir;
+  const double sl = sl0 * cdl + cl0 * sdl, cl = cl0 * cdl - sl0 * sdl;
+  // Spherical N', E' of the control against the inverse's, by sin and sinh of the differences.
+  const double y = cc * cl, r2 = sc * sc + y * y, irr = 1.0 / std::sqrt(r2), irr2 = irr * irr;
+  const double u = cc * sl * irr, w = std::sqrt(1.0 + u * u);
+  const double sdn = (sc * v.cn - y * v.sn) * irr, shde = u * v.ch - w * v.sh;
+  if (!(y * v.cn + sc * v.sn > 0.0)) return false;
+  if (!(std::fabs(sdn) <= kTiny && std::fabs(shde) <= kTiny)) return false;
+  double fn = 0.0, fe = 0.0;
+  gk::trc::add_csin_series(l.geo_to_utm, 2.0 * sc * y * irr2, (y * y - sc * sc) * irr2, 2.0 * u * w,
+                           1.0 + 2.0 * u * u, fn, fe);
+  const double dN = asin_s(sdn) + fn + (v.np - v.NP);
+  const double dE = asinh_s(shde) + fe + (v.ep - v.EP);
+  return std::fabs(l.Qn * dN) < l.tol && std::fabs(l.Qn * dE) < l.tol;
 }
 
 // --- conformal family: Mercator, Lambert, stereographic ------------------------------------
@@ -466,6 +557,14 @@ const char* fnc_name(int cstm) {
 // geo_to_plane: the direction of this leg. wrap: the leg works on the caller's input.
 int run(Family fam, const Proj& p, bool geo_to_plane, Pt& in, Pt& out, bool wrap) {
   switch (fam) {
+    case Family::tm:
+      if (geo_to_plane) {
+        TmFwd f;
+        return tm_fwd(p, in, out, f);
+      } else {
+        TmInv v;
+        return tm_inv(p, in, out, v);
+      }
     case Family::conformal:
       return geo_to_plane ? conf_fwd(p, in, out) : conf_inv(p, in, out, wrap);
     case Family::equal_area:
@@ -502,32 +601,43 @@ GK_API int ptg(const geo_lab* lab, int direct, double N, double E, double* Nout,
 
   Pt in{N, geo_in ? reduce_angle(E) : E};
   Pt res;
-  const bool control = adir <= 10;
-  double dn = 0.0, de = 0.0;
   int st;
-  if (fam == Family::tm) {
-    st = tm_ptg(l, p.gauss, p.reverse, geo_in, control, in, res, dn, de);
+  if (fam == Family::tm && adir <= 10) {
+    // The quick control either confirms the round trip or leaves it to the full one below.
+    bool ok;
+    if (geo_in) {
+      TmFwd f;
+      st = tm_fwd(p, in, res, f);
+      ok = st > ST_BOUNDARY_SERIOUS && tm_fwd_control_ok(l, p.gauss, f, in.n, res.n, res.e);
+    } else {
+      TmInv v;
+      st = tm_inv(p, in, res, v);
+      ok = st > ST_BOUNDARY_SERIOUS && tm_inv_control_ok(l, p.gauss, v, res.n, res.e);
+    }
+    if (ok) {
+      *Nout = res.n;
+      *Eout = res.e;
+      return 0;
+    }
   } else {
     st = run(fam, p, geo_in, in, res, true);
   }
   if (st <= ST_BOUNDARY_SERIOUS) res = Pt{};
   *Nout = res.n;
   *Eout = res.e;
-  if (!control) return 0;
+  if (adir > 10) return 0;
   if (st <= ST_BOUNDARY_SERIOUS) return t_status(tr_error, usertxt, fnc_name(l.cstm), st, unit, "", N, E);
 
-  if (fam != Family::tm) {
-    Pt ctl;
-    run(fam, p, !geo_in, res, ctl, false);
-    dn = ctl.n - in.n;
-    de = ctl.e - in.e;
-    // Angles become lengths on the projection's sphere; the authalic coordinates of mode 6
-    // are angles on both sides.
-    const bool angles = geo_in || (l.cstm == 7 && l.mode == 6);
-    if (angles) {
-      de = reduce_angle(de) * l.Qn * std::cos(in.n);
-      dn *= l.Qn;
-    }
+  Pt ctl;
+  run(fam, p, !geo_in, res, ctl, false);
+
+  double dn = ctl.n - in.n, de = ctl.e - in.e;
+  // Angles become lengths on the projection's sphere; the authalic coordinates of mode 6 are
+  // angles on both sides.
+  const bool angles = geo_in || (l.cstm == 7 && l.mode == 6);
+  if (angles) {
+    de = reduce_angle(de) * l.Qn * std::cos(in.n);
+    dn *= l.Qn;
   }
   // An infinite result (Mercator at a pole, say) is no usable point even if its control
   // comes back: count it as a miss like a NaN.
