@@ -1,6 +1,8 @@
 // UTM per point: ptg forward (geographic -> plane) and inverse, each with its control
 // computation, against PROJ's +proj=utm when PROJ is available. The "no control" runs
-// (|direction| above 10 with the Gaussian latitude) show what the control costs.
+// (|direction| above 10 with the Gaussian latitude) show what the control costs; PROJ's
+// forward followed by its inverse is the like-for-like figure for a checked point, and the
+// elementary-function floor what no implementation of these formulas can go below.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/fastmath.hpp"
 #include "geokern.h"
 
 #ifdef GEOKERN_HAVE_PROJ
@@ -84,6 +87,31 @@ BENCHMARK(BM_GeoKern_ptg_utm_inverse);
 BENCHMARK(BM_GeoKern_ptg_utm_forward_no_control);
 BENCHMARK(BM_GeoKern_ptg_utm_inverse_no_control);
 
+// The elementary functions one checked point cannot do without, on the same points: the
+// forward needs sin and cos of latitude and longitude, an atan2 and an asinh; its control
+// (the inverse) sin and cos of the northing, an exponential and two atan2. No arithmetic
+// around them: this is a floor under ptg with its control, whatever else is done. Each
+// function is the faster of the library's and our inline one (atan2).
+void BM_floor_elementary_functions(benchmark::State& state) {
+  const Points& p = points();
+  std::vector<double> out(kPoints);
+  for (auto _ : state) {
+    for (int i = 0; i < kPoints; ++i) {
+      const double b = p.lat[i], l = p.lon[i] - 0.15707963267948966;
+      const double x = p.n[i] * 1.5696e-7, y = (p.e[i] - 500000.0) * 1.5696e-7;
+      const double f = gk::fm::atan2(std::sin(b), std::cos(b) * std::cos(l)) +
+                       std::asinh(std::cos(b) * std::sin(l));
+      const double ex = std::exp(y);
+      const double g = gk::fm::atan2(std::sin(x), ex) + gk::fm::atan2(ex, std::cos(x));
+      out[i] = f + g;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_floor_elementary_functions);
+
 #ifdef GEOKERN_HAVE_PROJ
 
 PJ* proj_utm(PJ_CONTEXT* ctx) { return proj_create(ctx, "+proj=utm +zone=32 +ellps=GRS80"); }
@@ -116,6 +144,33 @@ void run_proj(benchmark::State& state, PJ_DIRECTION dir) {
   proj_destroy(pj);
   proj_context_destroy(ctx);
 }
+
+// What a checked ptg does, in PROJ: the forward and then the inverse of its result.
+void BM_PROJ_utm_forward_then_inverse(benchmark::State& state) {
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* pj = proj_utm(ctx);
+  if (pj == nullptr) {
+    state.SkipWithError("proj_create failed");
+    proj_context_destroy(ctx);
+    return;
+  }
+  const Points& p = points();
+  std::vector<double> x(kPoints), y(kPoints);
+  for (auto _ : state) {
+    x = p.lon;
+    y = p.lat;
+    proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), kPoints, y.data(), sizeof(double),
+                       kPoints, nullptr, 0, 0, nullptr, 0, 0);
+    proj_trans_generic(pj, PJ_INV, x.data(), sizeof(double), kPoints, y.data(), sizeof(double),
+                       kPoints, nullptr, 0, 0, nullptr, 0, 0);
+    benchmark::DoNotOptimize(x.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+  proj_destroy(pj);
+  proj_context_destroy(ctx);
+}
+BENCHMARK(BM_PROJ_utm_forward_then_inverse);
 
 void BM_PROJ_utm_forward(benchmark::State& state) { run_proj(state, PJ_FWD); }
 void BM_PROJ_utm_inverse(benchmark::State& state) { run_proj(state, PJ_INV); }
