@@ -1,7 +1,7 @@
-// Throughput of the gk::fm functions against <cmath> over 1000 points in the ranges the
-// projections and the geographic <-> cartesian conversion use. Time per iteration / 1000 is
-// the time per call; the calls of one iteration are independent, so this is throughput, not
-// latency.
+// Throughput of gk::fm::atan2 (unit vectors all round the circle, as the geographic <->
+// cartesian conversion uses it) and gk::fm::atan against <cmath> over 1000 points. Time per
+// iteration / 1000 is the time per call; the calls of one iteration are independent, so this is
+// throughput, not latency.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,11 +23,6 @@ std::vector<double> uniform(double lo, double hi, unsigned seed) {
   return v;
 }
 
-const std::vector<double>& angles() {
-  static const auto v = uniform(-std::numbers::pi / 2, std::numbers::pi / 2, 1);
-  return v;
-}
-
 template <class F>
 void run(benchmark::State& state, const std::vector<double>& xs, F f) {
   for (auto _ : state) {
@@ -37,19 +32,6 @@ void run(benchmark::State& state, const std::vector<double>& xs, F f) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(xs.size()));
 }
-
-void BM_sincos_fm(benchmark::State& st) {
-  run(st, angles(), [](double x) {
-    double s, c;
-    gk::fm::sincos(x, s, c);
-    return s + c;
-  });
-}
-void BM_sincos_std(benchmark::State& st) {
-  run(st, angles(), [](double x) { return std::sin(x) + std::cos(x); });
-}
-void BM_sin_fm(benchmark::State& st) { run(st, angles(), [](double x) { return gk::fm::sin(x); }); }
-void BM_sin_std(benchmark::State& st) { run(st, angles(), [](double x) { return std::sin(x); }); }
 
 // atan2 of unit vectors all round the circle.
 struct Unit {
@@ -85,45 +67,10 @@ const std::vector<double>& pm10() {
 void BM_atan_fm(benchmark::State& st) { run(st, pm10(), [](double x) { return gk::fm::atan(x); }); }
 void BM_atan_std(benchmark::State& st) { run(st, pm10(), [](double x) { return std::atan(x); }); }
 
-const std::vector<double>& pm3() {
-  static const auto v = uniform(-3, 3, 4);
-  return v;
-}
-void BM_asinh_fm(benchmark::State& st) { run(st, pm3(), [](double x) { return gk::fm::asinh(x); }); }
-void BM_asinh_std(benchmark::State& st) { run(st, pm3(), [](double x) { return std::asinh(x); }); }
-void BM_exp_fm(benchmark::State& st) { run(st, pm3(), [](double x) { return gk::fm::exp(x); }); }
-void BM_exp_std(benchmark::State& st) { run(st, pm3(), [](double x) { return std::exp(x); }); }
-
-const std::vector<double>& logs() {
-  static const auto v = uniform(0.5, 20, 5);
-  return v;
-}
-void BM_log_fm(benchmark::State& st) { run(st, logs(), [](double x) { return gk::fm::log(x); }); }
-void BM_log_std(benchmark::State& st) { run(st, logs(), [](double x) { return std::log(x); }); }
-
-const std::vector<double>& pm09() {
-  static const auto v = uniform(-0.9, 0.9, 6);
-  return v;
-}
-void BM_atanh_fm(benchmark::State& st) { run(st, pm09(), [](double x) { return gk::fm::atanh(x); }); }
-void BM_atanh_std(benchmark::State& st) { run(st, pm09(), [](double x) { return std::atanh(x); }); }
-
 }  // namespace
 
-BENCHMARK(BM_sincos_fm);
-BENCHMARK(BM_sincos_std);
-BENCHMARK(BM_sin_fm);
-BENCHMARK(BM_sin_std);
 BENCHMARK(BM_atan2_fm);
 BENCHMARK(BM_atan2_std);
 BENCHMARK(BM_atan_fm);
 BENCHMARK(BM_atan_std);
-BENCHMARK(BM_asinh_fm);
-BENCHMARK(BM_asinh_std);
-BENCHMARK(BM_exp_fm);
-BENCHMARK(BM_exp_std);
-BENCHMARK(BM_log_fm);
-BENCHMARK(BM_log_std);
-BENCHMARK(BM_atanh_fm);
-BENCHMARK(BM_atanh_std);
 BENCHMARK_MAIN();

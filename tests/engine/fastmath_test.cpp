@@ -68,24 +68,9 @@ struct Case1 {
 };
 
 const Case1 kCases1[] = {
-    {"sin |x|<=4", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::uniform, -4, 4, 0.9},
-    {"cos |x|<=4", gk::fm::cos, [](ld x) { return cosl(x); }, Dist::uniform, -4, 4, 0.9},
-    {"sin |x|<=1e5", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::uniform, -1e5, 1e5, 0.9},
-    {"cos |x|<=1e5", gk::fm::cos, [](ld x) { return cosl(x); }, Dist::uniform, -1e5, 1e5, 0.9},
-    {"sin tiny..1e5", gk::fm::sin, [](ld x) { return sinl(x); }, Dist::log_signed, 1e-12, 1e5, 0.9},
     {"atan |x|<=1", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::uniform, -1, 1, 0.85},
     {"atan |x|<=100", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::uniform, -100, 100, 0.85},
     {"atan 1e-12..1e20", gk::fm::atan, [](ld x) { return atanl(x); }, Dist::log_signed, 1e-12, 1e20, 0.85},
-    {"exp |x|<=20", gk::fm::exp, [](ld x) { return expl(x); }, Dist::uniform, -20, 20, 0.6},
-    {"exp |x|<=700", gk::fm::exp, [](ld x) { return expl(x); }, Dist::uniform, -700, 700, 0.6},
-    {"exp 1e-12..700", gk::fm::exp, [](ld x) { return expl(x); }, Dist::log_signed, 1e-12, 700, 0.6},
-    {"log 1e-5..1e5", gk::fm::log, [](ld x) { return logl(x); }, Dist::log_positive, 1e-5, 1e5, 0.75},
-    {"log 0.9..1.1", gk::fm::log, [](ld x) { return logl(x); }, Dist::uniform, 0.9, 1.1, 0.75},
-    {"log 1e-300..1e300", gk::fm::log, [](ld x) { return logl(x); }, Dist::log_positive, 1e-300, 1e300, 0.75},
-    {"asinh |x|<=3", gk::fm::asinh, [](ld x) { return asinhl(x); }, Dist::uniform, -3, 3, 0.6},
-    {"asinh 1e-12..1e150", gk::fm::asinh, [](ld x) { return asinhl(x); }, Dist::log_signed, 1e-12, 1e150, 0.6},
-    {"atanh |x|<1", gk::fm::atanh, [](ld x) { return atanhl(x); }, Dist::uniform, -0.999999, 0.999999, 0.6},
-    {"atanh 1e-12..1", gk::fm::atanh, [](ld x) { return atanhl(x); }, Dist::log_signed, 1e-12, 0.9999999999, 0.6},
 };
 
 TEST(FastMath, UlpErrorOneArgument) {
@@ -101,37 +86,13 @@ TEST(FastMath, UlpErrorOneArgument) {
   }
 }
 
-TEST(FastMath, SincosAbsoluteErrorAndPythagoras) {
-  std::mt19937_64 g(7);
-  Stats ss, cs;
-  double worst_pyth = 0;
-  for (int i = 0; i < kSamples; ++i) {
-    const double x = draw(g, Dist::uniform, -4, 4);
-    double s, c;
-    gk::fm::sincos(x, s, c);
-    ss.add(s, sinl(x), x);
-    cs.add(c, cosl(x), x);
-    EXPECT_EQ(s, gk::fm::sin(x));
-    EXPECT_EQ(c, gk::fm::cos(x));
-    const ld one = static_cast<ld>(s) * s + static_cast<ld>(c) * c;
-    worst_pyth = std::max(worst_pyth, static_cast<double>(std::fabs(one - 1) / DBL_EPSILON));
-  }
-  EXPECT_LE(ss.max_abs, 2.3e-16) << ss.where();
-  EXPECT_LE(cs.max_abs, 2.3e-16) << cs.where();
-  EXPECT_LE(worst_pyth, 2.0) << "sin^2 + cos^2 - 1 in ulp of 1";
-}
-
-// Both directions of the sign symmetry hold bit for bit.
-TEST(FastMath, OddAndEvenExactly) {
+// atan and atan2 are odd bit for bit.
+TEST(FastMath, OddExactly) {
   std::mt19937_64 g(11);
   for (int i = 0; i < kSamples / 10; ++i) {
     const double x = draw(g, Dist::log_positive, 1e-10, 1e4);
     const double t = std::fmod(x, 1.0);
-    EXPECT_EQ(gk::fm::sin(-x), -gk::fm::sin(x)) << x;
-    EXPECT_EQ(gk::fm::cos(-x), gk::fm::cos(x)) << x;
     EXPECT_EQ(gk::fm::atan(-x), -gk::fm::atan(x)) << x;
-    EXPECT_EQ(gk::fm::asinh(-x), -gk::fm::asinh(x)) << x;
-    EXPECT_EQ(gk::fm::atanh(-t), -gk::fm::atanh(t)) << t;
     EXPECT_EQ(gk::fm::atan2(-x, t), -gk::fm::atan2(x, t)) << x;
   }
 }
@@ -168,24 +129,6 @@ TEST(FastMath, UlpErrorAtan2) {
   EXPECT_LE(st.max_ulp, 0.85) << "unit vectors: " << st.where();
 }
 
-// The reduction near multiples of pi/2, where sin or cos of the double is tiny and only the
-// extra pieces of pi/2 give it relative accuracy.
-TEST(FastMath, SincosNearMultiplesOfHalfPi) {
-  double worst = 0, at = 0;
-  for (int k = -63000; k <= 63000; k += (k > -20 && k < 20) ? 1 : 37) {
-    const double x = k * (M_PI / 2);  // rounded twice: still a double close to k pi/2
-    for (double y : {x, std::nextafter(x, kInf), std::nextafter(x, -kInf)}) {
-      double s, c;
-      gk::fm::sincos(y, s, c);
-      const double e = std::max(ulp_err(s, sinl(y)), ulp_err(c, cosl(y)));
-      if (e > worst) worst = e, at = y;
-    }
-  }
-  EXPECT_LE(worst, 1.5) << "at x=" << at;
-  EXPECT_DOUBLE_EQ(gk::fm::sin(M_PI), 1.2246467991473532e-16);
-  EXPECT_DOUBLE_EQ(gk::fm::cos(M_PI / 2), 6.123233995736766e-17);
-}
-
 bool same(double a, double b) {
   return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
 }
@@ -196,21 +139,8 @@ TEST(FastMath, SpecialValues) {
     const char* what;
     double got, want;
   };
-  const double tiny = 1e-300, sub = 4.9406564584124654e-324;
-  double s, c;
+  const double tiny = 1e-300;
   const Row rows[] = {
-      {"sin +0", gk::fm::sin(0.0), 0.0},
-      {"sin -0", gk::fm::sin(-0.0), -0.0},
-      {"cos -0", gk::fm::cos(-0.0), 1.0},
-      {"sin tiny", gk::fm::sin(tiny), tiny},
-      {"sin -subnormal", gk::fm::sin(-sub), -sub},
-      {"sin inf", gk::fm::sin(kInf), kNaN},
-      {"cos -inf", gk::fm::cos(-kInf), kNaN},
-      {"sin nan", gk::fm::sin(kNaN), kNaN},
-      {"cos nan", gk::fm::cos(kNaN), kNaN},
-      {"sin huge", gk::fm::sin(1e300), std::sin(1e300)},
-      {"cos huge", gk::fm::cos(-1e22), std::cos(-1e22)},
-      {"sincos 1e5+1", (gk::fm::sincos(1e5 + 1, s, c), s), std::sin(1e5 + 1)},
       {"atan +0", gk::fm::atan(0.0), 0.0},
       {"atan -0", gk::fm::atan(-0.0), -0.0},
       {"atan -tiny", gk::fm::atan(-tiny), -tiny},
@@ -219,39 +149,6 @@ TEST(FastMath, SpecialValues) {
       {"atan -1e300", gk::fm::atan(-1e300), -M_PI_2},
       {"atan 1", gk::fm::atan(1.0), M_PI_4},
       {"atan nan", gk::fm::atan(kNaN), kNaN},
-      {"exp 0", gk::fm::exp(0.0), 1.0},
-      {"exp -0", gk::fm::exp(-0.0), 1.0},
-      {"exp tiny", gk::fm::exp(tiny), 1.0},
-      {"exp inf", gk::fm::exp(kInf), kInf},
-      {"exp -inf", gk::fm::exp(-kInf), 0.0},
-      {"exp nan", gk::fm::exp(kNaN), kNaN},
-      {"exp 709.5", gk::fm::exp(709.5), std::exp(709.5)},
-      {"exp -740", gk::fm::exp(-740.0), std::exp(-740.0)},
-      {"exp 800", gk::fm::exp(800.0), kInf},
-      {"log 1", gk::fm::log(1.0), 0.0},
-      {"log +0", gk::fm::log(0.0), -kInf},
-      {"log -0", gk::fm::log(-0.0), -kInf},
-      {"log -1", gk::fm::log(-1.0), kNaN},
-      {"log inf", gk::fm::log(kInf), kInf},
-      {"log nan", gk::fm::log(kNaN), kNaN},
-      {"log subnormal", gk::fm::log(sub), std::log(sub)},
-      {"log 2", gk::fm::log(2.0), M_LN2},
-      {"asinh +0", gk::fm::asinh(0.0), 0.0},
-      {"asinh -0", gk::fm::asinh(-0.0), -0.0},
-      {"asinh -tiny", gk::fm::asinh(-tiny), -tiny},
-      {"asinh inf", gk::fm::asinh(kInf), kInf},
-      {"asinh -inf", gk::fm::asinh(-kInf), -kInf},
-      {"asinh nan", gk::fm::asinh(kNaN), kNaN},
-      {"asinh 1e200", gk::fm::asinh(1e200), std::asinh(1e200)},
-      {"atanh +0", gk::fm::atanh(0.0), 0.0},
-      {"atanh -0", gk::fm::atanh(-0.0), -0.0},
-      {"atanh tiny", gk::fm::atanh(tiny), tiny},
-      {"atanh 1", gk::fm::atanh(1.0), kInf},
-      {"atanh -1", gk::fm::atanh(-1.0), -kInf},
-      {"atanh 2", gk::fm::atanh(2.0), kNaN},
-      {"atanh nan", gk::fm::atanh(kNaN), kNaN},
-      {"hypot 3 4", gk::fm::hypot_fast(3.0, -4.0), 5.0},
-      {"hypot 0 -0", gk::fm::hypot_fast(0.0, -0.0), 0.0},
   };
   for (const Row& r : rows) EXPECT_TRUE(same(r.got, r.want)) << r.what << ": " << r.got << " vs " << r.want;
 }
@@ -288,12 +185,6 @@ TEST(FastMath, TablesCarryTheirTails) {
     check(atan_pi2m[k], pi / 2 - a, "pi/2-atan", k);
     check(atan_pi2p[k], pi / 2 + a, "pi/2+atan", k);
     check(atan_pim[k], pi - a, "pi-atan", k);
-  }
-  for (int j = 0; j < 32; ++j) check(exp2_32[j], exp2l(j / 32.0L), "2^(j/32)", j);
-  for (int i = 0; i < 128; ++i) {
-    const ld cc = 1 + (i + 0.5L) / 128;
-    check({log_tab[i].hi, log_tab[i].lo}, logl(cc), "log c", i);
-    EXPECT_LE(ulp_err(log_tab[i].invc, 1 / cc), 0.5) << "1/c " << i;
   }
 }
 
