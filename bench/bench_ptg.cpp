@@ -116,7 +116,8 @@ BENCHMARK(BM_floor_elementary_functions);
 
 PJ* proj_utm(PJ_CONTEXT* ctx) { return proj_create(ctx, "+proj=utm +zone=32 +ellps=GRS80"); }
 
-void run_proj(benchmark::State& state, PJ_DIRECTION dir) {
+// dir, and with back the opposite direction on its result too (what a checked ptg does).
+void run_proj(benchmark::State& state, PJ_DIRECTION dir, bool back = false) {
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* pj = proj_utm(ctx);
   if (pj == nullptr) {
@@ -126,6 +127,10 @@ void run_proj(benchmark::State& state, PJ_DIRECTION dir) {
   }
   const Points& p = points();
   std::vector<double> x(kPoints), y(kPoints);
+  auto trans = [&](PJ_DIRECTION d) {
+    proj_trans_generic(pj, d, x.data(), sizeof(double), kPoints, y.data(), sizeof(double),
+                       kPoints, nullptr, 0, 0, nullptr, 0, 0);
+  };
   // PROJ converts in place: the copy of the input (about 1 ns a point) is timed with it.
   for (auto _ : state) {
     if (dir == PJ_FWD) {
@@ -135,8 +140,8 @@ void run_proj(benchmark::State& state, PJ_DIRECTION dir) {
       x = p.e;
       y = p.n;
     }
-    proj_trans_generic(pj, dir, x.data(), sizeof(double), kPoints, y.data(), sizeof(double),
-                       kPoints, nullptr, 0, 0, nullptr, 0, 0);
+    trans(dir);
+    if (back) trans(dir == PJ_FWD ? PJ_INV : PJ_FWD);
     benchmark::DoNotOptimize(x.data());
     benchmark::ClobberMemory();
   }
@@ -145,31 +150,7 @@ void run_proj(benchmark::State& state, PJ_DIRECTION dir) {
   proj_context_destroy(ctx);
 }
 
-// What a checked ptg does, in PROJ: the forward and then the inverse of its result.
-void BM_PROJ_utm_forward_then_inverse(benchmark::State& state) {
-  PJ_CONTEXT* ctx = proj_context_create();
-  PJ* pj = proj_utm(ctx);
-  if (pj == nullptr) {
-    state.SkipWithError("proj_create failed");
-    proj_context_destroy(ctx);
-    return;
-  }
-  const Points& p = points();
-  std::vector<double> x(kPoints), y(kPoints);
-  for (auto _ : state) {
-    x = p.lon;
-    y = p.lat;
-    proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), kPoints, y.data(), sizeof(double),
-                       kPoints, nullptr, 0, 0, nullptr, 0, 0);
-    proj_trans_generic(pj, PJ_INV, x.data(), sizeof(double), kPoints, y.data(), sizeof(double),
-                       kPoints, nullptr, 0, 0, nullptr, 0, 0);
-    benchmark::DoNotOptimize(x.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-  proj_destroy(pj);
-  proj_context_destroy(ctx);
-}
+void BM_PROJ_utm_forward_then_inverse(benchmark::State& state) { run_proj(state, PJ_FWD, true); }
 BENCHMARK(BM_PROJ_utm_forward_then_inverse);
 
 void BM_PROJ_utm_forward(benchmark::State& state) { run_proj(state, PJ_FWD); }
