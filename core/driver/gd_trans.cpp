@@ -30,8 +30,9 @@ Cache cache;
 bool reusable(const geo_lab* in, const geo_lab* out, int8_t request, const geoid_set* set) {
   if (!cache.valid || in != cache.in || set != cache.set) return false;
   if (in->u_c_lab.ch_tsum != cache.in_tsum) return false;
+  // A table-value plan serves every non-zero request, and the automatic one it was made for.
   if (cache.plan.table_mode)
-    return request != 0 && set != nullptr &&
+    return (request != 0 || cache.request == 0) && set != nullptr &&
            std::strncmp(set->tables[0].c_lab, cache.plan.table_clab, MLBLNG) == 0;
   return request == cache.request && out == cache.out && out->u_c_lab.ch_tsum == cache.out_tsum &&
          (request <= 0 || (set != nullptr && set->tables[0].lab_type == GEOID));

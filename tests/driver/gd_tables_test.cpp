@@ -1,0 +1,130 @@
+// gd_trans and gd_t_val on small tables made in the test (a 4 x 4 geoid as the standard list,
+// a geographic table on another datum and a projected one): the kept plans in table-value mode
+// and beside gd_t_val, and the height output when the table or the geoid leg gives nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "driver/gd_fixture.hpp"
+#include "geokern.h"
+#include "tables/table_fixture.hpp"
+
+namespace {
+
+using gk::test::Capture;
+using gk::test::label;
+using gk::test::Out;
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+const char* kManager =
+    "#geoid  manager  777\n"
+    "STD  STD\n"
+    "STD list\n"
+    "geo4x4.01\n"
+    "stop\n"
+    "REC_TABLE\n"
+    "geo4x4.01  2  0  8  3  geo_euref89  \"test geoid 4 x 4\"\n"
+    "stop\n"
+    "#dtmtab  manager  776\n"
+    "REC_TABLE\n"
+    "geoed50.01  1  0  8  3  geo_ed50  \"table on another datum\"\n"
+    "prj4x4.01  1  0  8  3  utm32_euref89  \"projected table\"\n"
+    "stop\n";
+
+// Linear in both coordinates (degrees, or km from the table's corner), so bilinear
+// interpolation reproduces it to rounding.
+double lin(double B, double L) { return 10.0 + 0.5 * B + 0.25 * L; }
+double prj(double n, double e) { return (n - 6000000) / 1000 + 2 * (e - 500000) / 1000; }
+
+template <class F>
+std::string table_text(const char* name, double b0, double b1, double l0, double l1, double d,
+                       const char* crd, F f) {
+  std::ostringstream o;
+  o.precision(12);
+  o << "#" << name << "\n" << b0 << " " << b1 << " " << l0 << " " << l1 << "\n" << d << " " << d
+    << "\n#" << crd << "\n";
+  for (double b = b1; b >= b0 - 1e-9; b -= d) {
+    for (double l = l0; l <= l1 + 1e-9; l += d) o << " " << f(b, l);
+    o << "\n";
+  }
+  return o.str();
+}
+
+class GdTables : public gk::test::TableDir {
+ protected:
+  void SetUp() override {
+    TableDir::SetUp();
+    write("manager.tab", kManager);
+    make("geo4x4.01", table_text("geo4x4.01", 54, 57, 8, 11, 1, "geo_euref89", lin));
+    make("geoed50.01", table_text("geoed50.01", 54, 57, 8, 11, 1, "geo_ed50", lin));
+    make("prj4x4.01",
+         table_text("prj4x4.01", 6000000, 6003000, 500000, 503000, 1000, "utm32_euref89", prj));
+  }
+  void TearDown() override {
+    for (geoid_set* s : {&geoids_, &table_}) geoid_c(s, 0, nullptr);
+    TableDir::TearDown();
+  }
+  void make(const char* name, const std::string& text) {
+    write("in.txt", text);
+    FILE* in = std::fopen(path("in.txt").c_str(), "r");
+    FILE* trace = std::fopen(path("trace.txt").c_str(), "w");
+    char report[GK_STATUS_LNG] = "";
+    const int r = tab_adm_f(name, 'b', 0, 1, (dir_.string() + "/").c_str(), in, trace, report);
+    std::fclose(in);
+    std::fclose(trace);
+    ASSERT_EQ(r, 0) << report;
+  }
+  void open_table(const char* name) {
+    char report[GK_STATUS_LNG] = "";
+    ASSERT_EQ(geoid_i(name, DTMTAB, &table_, report), 1) << report;
+  }
+  static Out run(const geo_lab& in, const geo_lab& out, double n, double e, double h,
+                 geoid_set& set, int8_t request = 0, FILE* stream = nullptr) {
+    Out r;
+    r.g = -77.0;  // overwritten by every call
+    r.st = gd_trans(&in, &out, n, e, h, &r.n, &r.e, &r.h, &r.g, request, &set, "", stream);
+    return r;
+  }
+  // A record changed behind its unchanged checksum: a kept plan runs on, a new plan refuses it
+  // (datum 7 is unintelligible). The steps of the probes below never read the input's datum.
+  static void corrupt_keeping_checksum(geo_lab& l) { l.u_c_lab.datum = 7; }
+
+  geoid_set geoids_{};  // opened by the driver with the standard list
+  geoid_set table_{};   // a table that is not a geoid: table-value mode
+};
+
+// In table-value mode the plan is kept for the same labels, set and request, whatever the
+// request; a failed plan is not.
+TEST_F(GdTables, TableValueModeKeepsItsPlanForEveryRequest) {
+  open_table("prj4x4.01");
+  const geo_lab u32 = label("utm32_euref89");
+  double n0, e0;  // a point of the table in geographic coordinates
+  ASSERT_EQ(ptg(&u32, +1, 6001500.0, 502250.0, &n0, &e0, "", nullptr), 0);
+  for (int8_t request : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(request));
+    geo_lab geo = label("geo_euref89");
+    const Out a = run(geo, geo, n0, e0, 0.0, table_, request);
+    ASSERT_EQ(a.st, 0);
+    EXPECT_NEAR(a.g, prj(6001500.0, 502250.0), 1e-6);
+    corrupt_keeping_checksum(geo);
+    const Out b = run(geo, geo, n0, e0, 0.0, table_, request);
+    EXPECT_EQ(b.st, 0) << "planned again";
+    EXPECT_EQ(b.g, a.g);
+    // Now the changed record is seen: it fails, and the failed plan is not kept.
+    geo.u_c_lab.ch_tsum ^= 0x5a5a;
+    EXPECT_EQ(run(geo, geo, n0, e0, 0.0, table_, request).st, ST_ILLEGAL);
+    EXPECT_EQ(run(geo, geo, n0, e0, 0.0, table_, request).st, ST_ILLEGAL);
+  }
+  // A request that changes from automatic to forced keeps the plan (the forced one is the
+  // same plan); from forced back to automatic it plans again.
+  geo_lab geo = label("geo_euref89");
+  ASSERT_EQ(run(geo, geo, n0, e0, 0.0, table_, 1).st, 0);
+  corrupt_keeping_checksum(geo);
+  EXPECT_EQ(run(geo, geo, n0, e0, 0.0, table_, 0).st, ST_ILLEGAL);
+}
+
+}  // namespace
