@@ -287,6 +287,9 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
   int combined = 0;
   int tstat = 0;
   bool retried = false;
+  // The chain ended in a side leg, or only evaluated a table: the outputs are the input
+  // point, height included (the chain's height is then one of the table's system).
+  bool input_height = p.table_mode;
   int leg = (p.height_flag || p.table_mode) ? 0 : (p.htype != 0 ? 2 : 3);
   while (leg <= 3 && combined >= ST_TOLERANCE) {
     const int ls = run_leg(p, leg, w, usertxt, tr_error);
@@ -297,6 +300,7 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
         *ghgt = 0.0;
         w.n = N;
         w.e = E;
+        input_height = true;
         break;
       }
       double g = 0.0;
@@ -334,6 +338,7 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
         const int fail = r < 0 ? r : s_status(errtxt, "grid_val", ST_TABLE_LABEL, "non", "", w.n, w.e);
         combined += fail;
         tstat = 0;
+        input_height = true;
         report("%s\n%s\n");
       }
       w.n = N;
@@ -390,6 +395,12 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
   }
 
   double hout;
+  if (input_height) {
+    *Nout = w.n;
+    *Eout = w.e;
+    *Hout = p.out_hch == '_' ? 0.0 : h_in;
+    return combined + tstat;
+  }
   switch (p.out_hch) {
     case '_':
       hout = 0.0;

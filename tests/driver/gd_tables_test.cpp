@@ -3,6 +3,7 @@
 // and beside gd_t_val, and the height output when the table or the geoid leg gives nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <sstream>
@@ -125,6 +126,83 @@ TEST_F(GdTables, TableValueModeKeepsItsPlanForEveryRequest) {
   ASSERT_EQ(run(geo, geo, n0, e0, 0.0, table_, 1).st, 0);
   corrupt_keeping_checksum(geo);
   EXPECT_EQ(run(geo, geo, n0, e0, 0.0, table_, 0).st, ST_ILLEGAL);
+}
+
+// Where no table or geoid value is found, or the side leg stops, the outputs are the input
+// point with its height; in table-value mode too, whose side leg changes the chain's height.
+TEST_F(GdTables, HeightOutputWhenTheSideLegGivesNothing) {
+  struct Case {
+    const char* what;
+    const char* in;
+    const char* out;
+    bool table_mode;
+    double lat, lon;  // degrees; the input point is the UTM 32 point of it
+    double E;         // 0: from lat, lon; else this easting (far outside the zone)
+    int st;           // expected status
+    double g;         // expected geoid or table value output (NaN: near the linear one)
+  };
+  const double kNear = std::nan("");
+  const Case cases[] = {
+      {"table value found, E label", "utm32Eeuref89", "utm32Eeuref89", true, 55.5, 9.5, 0, 0,
+       kNear},
+      {"table value found, H label", "utm32Neuref89", "utm32Neuref89", true, 55.5, 9.5, 0, 0,
+       kNear},
+      {"table value not found", "utm32Eeuref89", "utm32Eeuref89", true, 52.0, 9.0, 0,
+       ST_TABLE_LABEL, 9999.9},
+      {"geoid not found, N to E", "utm32Ned50", "geoEwgs84", false, 52.0, 9.0, 0,
+       ST_TABLE_AREA, 0.0},
+      {"geoid not found, E to N", "utm32Eed50", "utm32Nwgs84", false, 52.0, 9.0, 0,
+       ST_TABLE_AREA, 0.0},
+      {"geoid leg stops, E to N", "utm32Eed50", "utm32Nwgs84", false, 55.5, 9.5, 2.0e7,
+       ST_BOUNDARY_SERIOUS, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    geoid_c(&table_, 0, nullptr);
+    if (c.table_mode) open_table("geoed50.01");
+    geoid_set& set = c.table_mode ? table_ : geoids_;
+    const geo_lab in = label(c.in), out = label(c.out);
+    double N, E;
+    ASSERT_GE(ptg(&in, -1, c.lat * kDeg, c.lon * kDeg, &N, &E, "", nullptr), ST_TOLERANCE);
+    if (c.E != 0) E = c.E;
+    for (int call = 0; call < 2; ++call) {
+      Capture cap;
+      const Out o = run(in, out, N, E, 80.0, set, 0, cap.stream());
+      EXPECT_EQ(o.st, c.st) << cap.text();
+      EXPECT_EQ(o.n, N);
+      EXPECT_EQ(o.e, E);
+      EXPECT_EQ(o.h, 80.0);
+      if (std::isnan(c.g))
+        EXPECT_NEAR(o.g, lin(c.lat, c.lon), 0.01);  // the ED50 point is some 100 m off
+      else
+        EXPECT_EQ(o.g, c.g);
+    }
+  }
+}
+
+// Warnings go on, and a stop in the output leg comes after the geoid leg: the height is the
+// one the chain reached (converted), not the input's.
+TEST_F(GdTables, HeightOutputAfterWarningsAndAStopInTheOutputLeg) {
+  geo_lab msl = label("utm32Nwgs84"), u33 = label("utm33Ewgs84");
+  double N, E;
+  ASSERT_EQ(ptg(&msl, -1, 55.5 * kDeg, 9.5 * kDeg, &N, &E, "", nullptr), 0);
+  const Out ok = run(msl, u33, N, E, 80.0, geoids_);
+  ASSERT_EQ(ok.st, 0);
+  EXPECT_NEAR(ok.h, 80.0 + lin(55.5, 9.5), 1e-3);
+  // The output's projection refuses its label (changed behind the kept plan's back) after
+  // the geoid was found.
+  u33.u_c_lab.cstm = 0;
+  const Out stop = run(msl, u33, N, E, 80.0, geoids_);
+  EXPECT_EQ(stop.st, ST_ILLEGAL);
+  EXPECT_EQ(stop.h, ok.h);
+  u33 = label("utm33Ewgs84");
+  // Every control computation of the input projection misses: -2, and the chain goes on.
+  msl.u_c_lab.tol = 0.0;
+  const Out warn = run(msl, u33, N, E, 80.0, geoids_);
+  EXPECT_EQ(warn.st, ST_TOLERANCE);
+  EXPECT_EQ(warn.n, ok.n);
+  EXPECT_EQ(warn.e, ok.e);
+  EXPECT_EQ(warn.h, ok.h);
 }
 
 }  // namespace
