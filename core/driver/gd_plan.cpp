@@ -233,8 +233,7 @@ constexpr int kHeightType[5][5] = {{0, 0, -9, -9, -9},
                                    {-9, 3, -9, 0, -9},
                                    {-9, 2, -9, -9, 0}};
 
-// The table systems of the plan and the driver's own height-difference set.
-geo_lab rec_b0{}, rec_b1{}, rec_dh{}, rec_dhs{};
+// The driver's own height-difference set.
 geoid_set dh_set{};
 
 bool parse(const char* text, geo_lab& lab) { return conv_lab(text, &lab, "") == 1; }
@@ -269,9 +268,10 @@ char height_char(const crd_lab& c) {
   return (ch == '\0' || ch == 'L') ? '_' : ch;
 }
 
-int make_plan(Plan& plan, const geo_lab* in, const geo_lab* out, int8_t request, geoid_set* set,
-              const char* usertxt, FILE* tr_error) {
+int make_plan(Plan& plan, Systems& sys, const geo_lab* in, const geo_lab* out, int8_t request,
+              geoid_set* set, const char* usertxt, FILE* tr_error) {
   plan = Plan{};
+  geo_lab &rec_b0 = sys.b0, &rec_b1 = sys.b1, &rec_dh = sys.dh, &rec_dhs = sys.dhs;
   plan.in = in;
   plan.out = out;
   plan.request = request;

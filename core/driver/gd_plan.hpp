@@ -62,15 +62,20 @@ struct Plan {
   int out_mode = 0;          // 1 output ellipsoidal height from the chain, 2 from cartesian
   int htype = 0;             // height-datum transformation type
   int8_t request = 0;
-  // Systems of the tables (process-wide records, overwritten by each planning): the geoid
-  // systems (b0 first, b1 for the retry), the height-difference table's system (dh) and its
-  // variant or the h_trans label (dhs).
+  // Systems of the tables (in the Systems of the planning).
   const geo_lab* b0 = nullptr;
   const geo_lab* b1 = nullptr;
   const geo_lab* dh = nullptr;
   const geo_lab* dhs = nullptr;
   geoid_set* dh_set = nullptr;  // the driver's own set of the height-difference table
   char table_clab[MLBLNG] = "";  // table-value mode: the set's first table's system
+};
+
+// The systems of a plan's tables, parsed at planning: the geoid systems (b0 first, b1 for the
+// retry), the height-difference table's system (dh) and its variant or the h_trans label
+// (dhs). Each kept plan has its own, so one planning never changes what another plan runs on.
+struct Systems {
+  geo_lab b0{}, b1{}, dh{}, dhs{};
 };
 
 // Level of a coordinate system kind in the chain: 4 cartesian, 3 geographic, 2 projection,
@@ -82,8 +87,9 @@ constexpr int level(int cstm) {
 // Height character of a coordinate label; a missing or unreadable one counts as '_'.
 char height_char(const crd_lab& c);
 
-// Plans plan for the pair. Returns 0, or the failure status (reported to tr_error).
-int make_plan(Plan& plan, const geo_lab* in, const geo_lab* out, int8_t request, geoid_set* set,
-              const char* usertxt, FILE* tr_error);
+// Plans plan for the pair, its table systems parsed into sys. Returns 0, or the failure status
+// (reported to tr_error).
+int make_plan(Plan& plan, Systems& sys, const geo_lab* in, const geo_lab* out, int8_t request,
+              geoid_set* set, const char* usertxt, FILE* tr_error);
 
 }  // namespace gk::driver

@@ -15,6 +15,7 @@ namespace {
 // fails leaves it invalid, so the next call plans again.
 struct Cache {
   Plan plan;
+  Systems sys;
   bool valid = false;
   bool flat = false;  // valid, and the plan runs as its flat list (no tables, request <= 0)
   const geo_lab* in = nullptr;
@@ -25,9 +26,13 @@ struct Cache {
   int8_t request = 0;
 };
 
+// gd_trans's plan, and gd_t_val's own, so that a table value asked for between two points of
+// a caller does not cost the caller's plan.
 Cache cache;
+Cache tval_cache;
 
-bool reusable(const geo_lab* in, const geo_lab* out, int8_t request, const geoid_set* set) {
+bool reusable(const Cache& cache, const geo_lab* in, const geo_lab* out, int8_t request,
+              const geoid_set* set) {
   if (!cache.valid || in != cache.in || set != cache.set) return false;
   if (in->u_c_lab.ch_tsum != cache.in_tsum) return false;
   // A table-value plan serves every non-zero request, and the automatic one it was made for.
@@ -239,23 +244,23 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
 }
 
 // Everything but a reused flat plan: planning, and the general path over the legs.
-[[gnu::noinline]] int transform(const geo_lab* in, const geo_lab* out, double N, double E,
-                                double H, double* Nout, double* Eout, double* Hout, double* ghgt,
-                                int8_t request, geoid_set* set, const char* usertxt,
+[[gnu::noinline]] int transform(Cache& cache, const geo_lab* in, const geo_lab* out, double N,
+                                double E, double H, double* Nout, double* Eout, double* Hout,
+                                double* ghgt, int8_t request, geoid_set* set, const char* usertxt,
                                 FILE* tr_error) {
   *ghgt = 0.0;
   // A planning failure leaves the input point in the outputs rather than stale values.
   *Nout = N;
   *Eout = E;
   *Hout = H;
-  if (!reusable(in, out, request, set)) {
+  if (!reusable(cache, in, out, request, set)) {
     cache.valid = false;
     cache.flat = false;
     cache.in = in;
     cache.out = out;
     cache.set = set;
     cache.request = request;
-    const int st = make_plan(cache.plan, in, out, request, set, usertxt, tr_error);
+    const int st = make_plan(cache.plan, cache.sys, in, out, request, set, usertxt, tr_error);
     if (st != 0) return st;
     flatten(cache.plan);
     cache.in_tsum = in->u_c_lab.ch_tsum;
@@ -443,8 +448,8 @@ GK_API int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double
       return gk::driver::run_flat(gk::driver::cache.plan, N, E, H, Nout, Eout, Hout, usertxt,
                                   tr_error);
     }
-    return gk::driver::transform(i_lab, o_lab, N, E, H, Nout, Eout, Hout, ghgt, req_gh, gh_set,
-                                 usertxt, tr_error);
+    return gk::driver::transform(gk::driver::cache, i_lab, o_lab, N, E, H, Nout, Eout, Hout,
+                                 ghgt, req_gh, gh_set, usertxt, tr_error);
   } catch (...) {
     return ST_PROGRAM_FAULT;
   }
@@ -456,7 +461,14 @@ GK_API int gd_t_val(const geo_lab* lab, double N, double E, double* val, geoid_s
     return s_status(report, "gd_t_val", ST_TABLE_NONE, "non", "", N, E);
   double n, e, h, scratch;
   if (val == nullptr) val = &scratch;
-  const int st = gd_trans(lab, lab, N, E, 0.0, &n, &e, &h, val, 1, set, "", nullptr);
+  // gd_trans with the label as both ends, height 0 and the geoid forced, on gd_t_val's plan.
+  int st;
+  try {
+    st = gk::driver::transform(gk::driver::tval_cache, lab, lab, N, E, 0.0, &n, &e, &h, val, 1,
+                               set, "", nullptr);
+  } catch (...) {
+    st = ST_PROGRAM_FAULT;
+  }
   if (st < 0) return s_status(report, "gd_t_val", st, "m", "m", N, E, 0.0);
   return st;
 }

@@ -128,6 +128,62 @@ TEST_F(GdTables, TableValueModeKeepsItsPlanForEveryRequest) {
   EXPECT_EQ(run(geo, geo, n0, e0, 0.0, table_, 0).st, ST_ILLEGAL);
 }
 
+// gd_t_val between two gd_trans calls leaves the caller's plan in place, and the other way
+// round; each keeps the results of its own first call, bit for bit.
+TEST_F(GdTables, GdTValBesideGdTransKeepsBothPlans) {
+  open_table("prj4x4.01");
+  const geo_lab u32 = label("utm32_euref89");
+  double n0, e0;
+  ASSERT_EQ(ptg(&u32, +1, 6001500.0, 502250.0, &n0, &e0, "", nullptr), 0);
+  geo_lab in = label("utm32_euref89"), geo = label("geo_euref89");
+  const geo_lab out = label("utm33_euref89");
+  char report[GK_STATUS_LNG] = "";
+  double v0 = 0, v = 0;
+  const Out a = run(in, out, 6001500.0, 502250.0, 0.0, geoids_);
+  ASSERT_EQ(a.st, 0);
+  ASSERT_EQ(gd_t_val(&geo, n0, e0, &v0, &table_, report), 0) << report;
+  EXPECT_NEAR(v0, prj(6001500.0, 502250.0), 1e-6);
+  corrupt_keeping_checksum(in);
+  corrupt_keeping_checksum(geo);
+  for (int k = 0; k < 3; ++k) {
+    const Out b = run(in, out, 6001500.0, 502250.0, 0.0, geoids_);
+    EXPECT_EQ(b.st, 0) << "gd_trans planned again";
+    EXPECT_EQ(b.n, a.n);
+    EXPECT_EQ(b.e, a.e);
+    EXPECT_EQ(gd_t_val(&geo, n0, e0, &v, &table_, report), 0) << "gd_t_val planned again";
+    EXPECT_EQ(v, v0);
+  }
+}
+
+// The two kept plans do not share the systems of their tables: a geoid plan of gd_trans and a
+// table plan of gd_t_val, alternating, each give the results of their engine calls.
+TEST_F(GdTables, KeptPlansKeepTheirOwnTableSystems) {
+  open_table("geoed50.01");
+  const geo_lab msl = label("utm32Nwgs84"), ell = label("geoEwgs84"),
+                geoid_sys = label("geoEeuref89"), geo = label("geo_euref89");
+  const double N = 6150000.0, E = 520000.0, h = 12.5;
+  double b, L, x, y, z, x2, y2, z2, gb, gl, gh;
+  ASSERT_EQ(ptg(&msl, +1, N, E, &b, &L, "", nullptr), 0);
+  ASSERT_EQ(gtc(&msl, +1, b, L, h, &x, &y, &z, "", nullptr), 0);
+  ASSERT_EQ(ctc(&msl, &geoid_sys, x, y, z, &x2, &y2, &z2, "", nullptr), 0);
+  ASSERT_EQ(gtc(&geoid_sys, -1, x2, y2, z2, &gb, &gl, &gh, "", nullptr), 0);
+  const double h_ell = (h - gh + lin(gb / kDeg, gl / kDeg)) + h;
+  char report[GK_STATUS_LNG] = "";
+  double v0 = 0;
+  for (int k = 0; k < 3; ++k) {
+    const Out o = run(msl, ell, N, E, h, geoids_);
+    EXPECT_EQ(o.st, 0);
+    EXPECT_EQ(o.n, b);
+    EXPECT_EQ(o.e, L);
+    EXPECT_NEAR(o.h, h_ell, 1e-9);
+    double v = 0;
+    EXPECT_EQ(gd_t_val(&geo, 55.5 * kDeg, 9.5 * kDeg, &v, &table_, report), 0) << report;
+    if (k == 0) v0 = v;
+    EXPECT_NEAR(v, lin(55.5, 9.5), 0.01);  // the ED50 point is some 100 m off
+    EXPECT_EQ(v, v0);
+  }
+}
+
 // Where no table or geoid value is found, or the side leg stops, the outputs are the input
 // point with its height; in table-value mode too, whose side leg changes the chain's height.
 TEST_F(GdTables, HeightOutputWhenTheSideLegGivesNothing) {

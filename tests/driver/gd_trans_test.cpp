@@ -250,7 +250,8 @@ TEST(GdTransPlan, StepsOfTheMainLeg) {
     SCOPED_TRACE(std::string(c.in) + " -> " + c.out);
     const geo_lab in = label(c.in), out = label(c.out);
     gk::driver::Plan p;
-    ASSERT_EQ(gk::driver::make_plan(p, &in, &out, -1, nullptr, "", nullptr), 0);
+    gk::driver::Systems sys;
+    ASSERT_EQ(gk::driver::make_plan(p, sys, &in, &out, -1, nullptr, "", nullptr), 0);
     const gk::driver::Leg& leg = p.legs[3];
     EXPECT_EQ(leg.first, c.first);
     EXPECT_EQ(leg.last, c.last);
@@ -263,14 +264,15 @@ TEST(GdTransPlan, StepsOfTheMainLeg) {
 TEST(GdTransPlan, NationalSystemsUseTheirBridgeLabels) {
   const geo_lab s34 = label("s34j"), u32 = label("utm32_euref89"), fk = label("fk54");
   gk::driver::Plan p;
-  ASSERT_EQ(gk::driver::make_plan(p, &s34, &u32, -1, nullptr, "", nullptr), 0);
+  gk::driver::Systems sys;
+  ASSERT_EQ(gk::driver::make_plan(p, sys, &s34, &u32, -1, nullptr, "", nullptr), 0);
   const gk::driver::Leg& a = p.legs[3];
   EXPECT_STREQ(a.in->u_c_lab.mlb, "tcgeo_ed50");
   EXPECT_EQ(a.step_in, a.in);
   EXPECT_EQ(a.reg_in, &s34);
   EXPECT_EQ(a.target, &u32);
   EXPECT_EQ(a.kind, 1);
-  ASSERT_EQ(gk::driver::make_plan(p, &u32, &fk, -1, nullptr, "", nullptr), 0);
+  ASSERT_EQ(gk::driver::make_plan(p, sys, &u32, &fk, -1, nullptr, "", nullptr), 0);
   const gk::driver::Leg& b = p.legs[3];
   EXPECT_STREQ(b.target->u_c_lab.mlb, "utm29_euref89");
   EXPECT_EQ(b.target->u_c_lab.region, ('F' << 8) | 'E');
