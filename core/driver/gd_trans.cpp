@@ -73,7 +73,6 @@ struct Work {
 
 int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error) {
   const Leg& L = p.legs[ix];
-  const int imit_in = p.in->u_c_lab.imit;
   int leg_st = 0;
   for (int s = L.first; s <= L.last; ++s) {
     int st = 0;
@@ -95,7 +94,10 @@ int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error)
         }
         w.n = rn;
         w.e = re;
-        if (s == 1 && (imit_in == 1 || imit_in == 3 || imit_in == 4)) ++s;  // bridge is geographic
+        if (s == 1) {
+          const int imit_in = p.in->u_c_lab.imit;
+          if (imit_in == 1 || imit_in == 3 || imit_in == 4) ++s;  // bridge is geographic
+        }
         break;
       }
       case 2:
@@ -156,8 +158,10 @@ int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error)
         return t_status(tr_error, usertxt, "gd_trans(unintelligible labels)", ST_ILLEGAL, "non", "",
                         w.n, w.e);
     }
-    if (st < leg_st) leg_st = st;
-    if (st < ST_TOLERANCE) break;
+    if (st < 0) {  // a clean step (the common case) costs one test
+      if (st < leg_st) leg_st = st;
+      if (st < ST_TOLERANCE) break;
+    }
   }
   return leg_st;
 }
