@@ -52,6 +52,8 @@ int densify(const Job& j, double B1, double L1, double B2, double L2, int depth)
     else
       bshlm1(j.a, j.f, B1, &Bm, L1, &Lm, A1, &Am, half);
     status |= densify(j, B1, L1, Bm, Lm, depth + 1);
+    // After a failed write the rest of the line cannot be written either.
+    if (status & 1) return status;
     status |= densify(j, Bm, Lm, B2, L2, depth + 1);
     return status;
   }

@@ -372,6 +372,53 @@ TEST(GetCent, WriteFailureReported) {
   EXPECT_EQ(out, "\n***problemer med workarea;");
 }
 
+// A failed write ends the densification: the message once, status 1, and no further
+// halving or writing of the rest of the line.
+TEST(GetCent, StopsAtTheFirstFailedWrite) {
+  const std::string message = "\n***problemer med workarea;";
+  // About 1000 pieces, more than a stream buffer holds: the read-only stream refuses the
+  // first write, /dev/full the first (unbuffered) or the one that overflows the buffer.
+  const double B1 = 0.1, L1 = 0.2, B2 = 0.3, L2 = 0.4, max_len = 2e3;
+  WorkFile ok;
+  int total = 0;
+  ASSERT_EQ(get_cent(ok.f, kA, kF, B1, L1, B2, L2, max_len, &total), 0);
+  ASSERT_GT(total, 600);
+
+  struct Sink {
+    const char* name;
+    const char* path;
+    const char* mode;
+    bool unbuffered;
+  };
+  const Sink sinks[] = {
+      {"read-only file", GEOKERN_TEST_SRC "/engine/data/geodesic_reference.txt", "rb", false},
+      {"/dev/full unbuffered", "/dev/full", "wb", true},
+      {"/dev/full buffered", "/dev/full", "wb", false},
+  };
+  for (const Sink& s : sinks) {
+    SCOPED_TRACE(s.name);
+    FILE* f = std::fopen(s.path, s.mode);
+    if (f == nullptr) {
+      ADD_FAILURE() << "cannot open " << s.path;
+      continue;
+    }
+    if (s.unbuffered) std::setvbuf(f, nullptr, _IONBF, 0);
+    int count = 0;
+    testing::internal::CaptureStdout();
+    const int st = get_cent(f, kA, kF, B1, L1, B2, L2, max_len, &count);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::fclose(f);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(out, message);
+    // The point of the failed write is counted; none after it.
+    EXPECT_GE(count, 1);
+    EXPECT_LT(count, total);
+    if (s.unbuffered || s.mode[0] == 'r') {
+      EXPECT_EQ(count, 1);
+    }
+  }
+}
+
 TEST(GetCent, AntipodalLineReportsTheInverseFailure) {
   WorkFile wf;
   int count = 0;
