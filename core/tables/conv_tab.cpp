@@ -175,7 +175,9 @@ int open_table(const char* name, geo_lab* lab, bool quiet) {
   struct stat st {};
   const long long file_size = fstat(fileno(f), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
   const tb::Geometry g = tb::layout(n_max < 0 ? 0 : n_max, e_max < 0 ? 0 : e_max, values, t.rec_size);
-  if (n_max < 0 || e_max < 0 || g.row_size > INT32_MAX || g.file_size != file_size) {
+  // Block offsets are 32-bit (the label's sizes, a set's page records): a file larger than
+  // they reach would be read at wrapped offsets, so it cannot fit its head.
+  if (n_max < 0 || e_max < 0 || g.file_size > INT32_MAX || g.file_size != file_size) {
     std::printf("\nconv_tab check: file %s inconsistent ***", t.mlb);
     std::printf("\nAssumed head size %d", tb::kHeadSize);
     std::printf("\n  rows       %5ld   columns    %5ld   data cols  %5ld", n_max, g.estop, e_max);

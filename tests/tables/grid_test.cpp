@@ -1,5 +1,9 @@
 // Table files, table administration and grid interpolation on small tables made in the test:
 // a 4 x 4 geographic geoid, a projected terrain table, a double table and one with a hole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -511,6 +515,97 @@ TEST_F(Tables, OneRowTableCoversNothing) {
   EXPECT_EQ(grid_val(&p, &set_, 55 * kDeg, 9 * kDeg, &v, nullptr), ST_TABLE_AREA);
   EXPECT_EQ(v, 9999.9);
   geoid_c(&set_, 0, nullptr);
+}
+
+
+// Head of a projected TABTAB table on utm32 (projection code 32) with 1 m steps.
+std::string utm_head(double rows, double cols) {
+  std::string s(64, '\0');
+  const int mark = 772, datum = 4, projection = 32;
+  const double lim[6] = {6000000, 6000000 + rows - 1, 500000, 500000 + cols - 1, 1, 1};
+  std::memcpy(s.data(), &mark, 4);
+  std::memcpy(s.data() + 4, lim, 48);
+  std::memcpy(s.data() + 52, &datum, 4);
+  std::memcpy(s.data() + 56, &projection, 4);
+  return s;
+}
+
+const std::string kBigManager = std::string(kManager) + "#tabtab  manager  772\nREC_TABLE\nbig.01  1  0  4  2  utm32_euref89  \"big\"\nstop\n";
+
+// Tables whose head announces more rows and columns than the file holds: counts whose byte
+// product wraps in 32 bits to the real size of the file must not pass for that size.
+TEST_F(Tables, HeadAnnouncingHugeCountsIsRefused) {
+  write("manager.tab", kBigManager);
+  // 65537 rows of 16384 float32 nodes: 2^32 + 65536 bytes of data, 65600 with the head when
+  // counted in 32 bits; the file is that small.
+  std::string small = utm_head(65537, 16384);
+  small.resize(65600, '\0');
+  const double hugest[][2] = {{65537, 16384}, {1e8, 1e8}, {2, 1e8}, {1e8, 2}};
+  for (const auto& rc : hugest) {
+    std::string bytes = utm_head(rc[0], rc[1]);
+    bytes.resize(rc[0] == 65537 ? 65600 : 64 + 16 * 4, '\0');
+    write("big.01", bytes);
+    geo_lab g;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(conv_tab("big.01", nullptr, &g, ""), -3) << rc[0] << " x " << rc[1];
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\nconv_tab check: file big.01 inconsistent ***"), std::string::npos) << out;
+    EXPECT_EQ(g.u_t_lab.lab_type, 0);
+    EXPECT_EQ(geoid_i("big.01", TABTAB, &set_, nullptr), ST_TABLE_NAME);
+    EXPECT_EQ(set_.tab_init, 0);
+    char report[GK_STATUS_LNG] = "";
+    for (char mode : {'t', 'l', 'd'}) {
+      FILE* out_f = std::fopen(path("adm.txt").c_str(), "w");
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(tab_adm_f("big.01", mode, 0, 1, "./", nullptr, out_f, report), -1) << mode;
+      testing::internal::GetCapturedStdout();
+      std::fclose(out_f);
+    }
+  }
+}
+
+// A sparse file of `size` bytes that starts with `head` and holds float32 `value` at the
+// given offsets; false when the file system keeps no holes (the test is then skipped).
+bool sparse_table(const std::string& path, const std::string& head, long long size,
+                  std::initializer_list<std::pair<long long, float>> values) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  if (fd < 0) return false;
+  bool ok = ::ftruncate(fd, 64 << 20) == 0;
+  struct stat st {};
+  ok = ok && ::fstat(fd, &st) == 0 && st.st_blocks * 512LL < (1 << 20);  // holes are kept
+  ok = ok && ::ftruncate(fd, 0) == 0 && ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+  for (const auto& [at, v] : values) ok = ok && ::pwrite(fd, &v, 4, at) == 4;
+  ok = ok && ::ftruncate(fd, size) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Block offsets are 32-bit in the set's page records: a table file beyond 2 GB cannot be
+// read at its true offsets, so it is refused at opening instead of read at a wrapped offset.
+TEST_F(Tables, TableBeyondThirtyTwoBitOffsetsIsRefused) {
+  write("manager.tab", kBigManager);
+  // 70000 rows of 16384 float32 nodes, 64 KiB a row: 4.6 GB, mostly holes on disk. Rows 65600
+  // and 65601 hold 5.0 at column 0; rows 64 and 65, where a 32-bit offset of row 65600 lands,
+  // hold 7.0.
+  const long long row = 16384 * 4;
+  const long long size = 64 + 70000 * row;
+  if (!sparse_table(path("big.01"), utm_head(70000, 16384), size,
+                    {{64 + 65600 * row, 5.0f}, {64 + 65600 * row + 4, 5.0f}, {64 + 65601 * row, 5.0f},
+                     {64 + 65601 * row + 4, 5.0f}, {64 + 64 * row, 7.0f}, {64 + 64 * row + 4, 7.0f},
+                     {64 + 65 * row, 7.0f}, {64 + 65 * row + 4, 7.0f}})) {
+    std::filesystem::remove(path("big.01"));
+    GTEST_SKIP() << "no sparse files here";
+  }
+  geo_lab g;
+  testing::internal::CaptureStdout();
+  const int r = conv_tab("big.01", nullptr, &g, "");
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (r > 0) std::fclose(g.u_t_lab.fd);
+  EXPECT_EQ(r, -3) << out;
+  EXPECT_NE(out.find("\n  rows       70000   columns    16384   data cols  16384"), std::string::npos) << out;
+  ASSERT_EQ(geoid_i("big.01", TABTAB, &set_, nullptr), ST_TABLE_NAME);
+  EXPECT_EQ(set_.tab_init, 0);
+  std::filesystem::remove(path("big.01"));
 }
 
 }  // namespace
