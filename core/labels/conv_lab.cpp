@@ -15,6 +15,7 @@
 #include "geokern.h"
 #include "labels/latin1.hpp"
 #include "labels/mini_label_table.hpp"
+#include "labels/textio.hpp"
 
 namespace {
 
@@ -262,10 +263,12 @@ int parse_from_stream(FILE* stream, geo_lab* lab, Origin origin, bool word_mode)
     }
   } else {
     char name[kMaxWord + 1] = "";
-    if (fgetlhtx(stream, name) != 0) {
+    const int found = gk::text::find_label(stream, name);
+    if (found != 0) {
       clear_header(lab);
-      if (!std::feof(stream)) {
-        // The finder stopped before the end: the label word was too long for any mini-label.
+      if (found == gk::text::kLabelTooLong || !std::feof(stream)) {
+        // A refused label word (too long for any mini-label), or the finder stopped before the
+        // end at a NUL after '#'.
         std::printf("\n***conv_lab: error in label input");
         return 0;
       }

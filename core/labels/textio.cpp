@@ -159,6 +159,12 @@ GK_API char* f_nxt(char* buf, int* items, FILE* stream, int used) {
 }
 
 GK_API int fgetlhtx(FILE* stream, char* name) {
+  return gk::text::find_label(stream, name) == 0 ? 0 : -1;
+}
+
+}  // extern "C"
+
+int gk::text::find_label(std::FILE* stream, char* name) {
   using gk::latin1::is_space;
   if (name) name[0] = '\0';
   if (!stream || !name) return -1;
@@ -192,7 +198,7 @@ GK_API int fgetlhtx(FILE* stream, char* name) {
           if (too_long) {
             name[0] = '\0';
             std::fputs("\n*** fgetlhtx: label text too long\n", stdout);
-            return -1;
+            return kLabelTooLong;
           }
           name[n] = '\0';
           return 0;
@@ -216,5 +222,3 @@ GK_API int fgetlhtx(FILE* stream, char* name) {
     }
   }
 }
-
-}  // extern "C"

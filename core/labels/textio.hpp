@@ -39,4 +39,9 @@ inline constexpr Step kTable[8][8] = {
 // does not fit is read to its end and refused: out empty, *items 0, result -1.
 int fgetln_n(char* out, std::size_t size, int* items, std::FILE* stream);
 
+// As fgetlhtx, telling a refused label word (too long for a mini-label; reported and read to
+// its end) from the end of the file: 0 found, -1 end of file, kLabelTooLong refused.
+inline constexpr int kLabelTooLong = -2;
+int find_label(std::FILE* stream, char* name);
+
 }  // namespace gk::text

@@ -323,6 +323,43 @@ TEST_F(ConvLab, LabelsFromStreams) {
   }
 }
 
+// A label word too long for any mini-label is an input error, not the end of the stream, and
+// the next label is read whole after it; also when the long word ends the stream.
+TEST_F(ConvLab, TooLongStreamLabelIsAnErrorNotTheEnd) {
+  const std::string long_word(40, 'q');
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<int> results;
+  };
+  const Case cases[] = {
+      {"good label after it", "#" + long_word + "#utm32 #utm32_euref89\n", {0, 1, 63}},
+      {"at the end of the stream", "#" + long_word, {0, 63}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemStream s(c.input);
+    geo_lab lab;
+    std::vector<int> got;
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    got.push_back(conv_lab("input", &lab, s.f));
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lab.u_hdr.lab_type, 0);
+    EXPECT_NE(out.find("\n***conv_lab: error in label input"), std::string::npos) << out;
+    ::testing::internal::CaptureStdout();
+    for (std::size_t i = 1; i < c.results.size(); ++i) {
+      got.push_back(conv_lab("input", &lab, s.f));
+      if (got.back() == CRD_LAB) {
+        EXPECT_STREQ(lab.u_c_lab.mlb, "utm32_euref89");
+      }
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(got, c.results);
+  }
+}
+
 TEST_F(ConvLab, StreamLabelsNeverOpenFiles) {
   // A stream naming an existing file is not a label: the file is not read.
   const fs::path target = temp_file("target.lab", "#utm32_euref89\n");

@@ -227,6 +227,34 @@ TEST(Fgetlhtx, RefusesLabelsLongerThanAMiniLabel) {
   for (char c : g.canary) EXPECT_EQ(c, 'Z');
 }
 
+// A refused label is reported and read to its end: no piece of it comes back as a label,
+// and the label after it is found, also when the refused word runs to the end of the file.
+TEST(Fgetlhtx, RefusedLabelLeavesNoFragment) {
+  const std::string long_word(40, 'q');
+  const LabelCase cases[] = {
+      {"blank after the long word", "#" + long_word + " #good", {"good"}},
+      {"hash inside the long word", "#" + long_word + "#frag #good", {"good"}},
+      {"line end after the long word", "#" + long_word + "\n#good\n", {"good"}},
+      {"long word at the end", "#" + long_word, {}},
+  };
+  for (const LabelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemFile f(c.input);
+    char name[MLBLNG];
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(fgetlhtx(f.get(), name), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n*** fgetlhtx: label text too long\n");
+    EXPECT_STREQ(name, "");
+    for (const char* want : c.labels) {
+      EXPECT_EQ(fgetlhtx(f.get(), name), 0);
+      EXPECT_STREQ(name, want);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(fgetlhtx(f.get(), name), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\nEND OF FILE\n");
+  }
+}
+
 // Arbitrary bytes (comment marks, quotes, NULs, Latin-1) through every reader: results stay
 // within the documented buffers and each stream reaches its end.
 TEST(TextReaders, ArbitraryBytesStayInBounds) {
