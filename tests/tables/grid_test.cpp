@@ -608,4 +608,67 @@ TEST_F(Tables, TableBeyondThirtyTwoBitOffsetsIsRefused) {
   std::filesystem::remove(path("big.01"));
 }
 
+
+// Tables of two and three values per node: the node list and the documentation check read
+// every value of a node where the creator put it (blocks of 16 nodes x values x record size).
+TEST_F(Tables, NodeListAndCheckOfMultiValueTables) {
+  write("manager.tab", std::string(kManager) +
+                           "#t3dtab  manager  770\nREC_TABLE\nvec3.01  1  0  4  3  geo_euref89  \"three values\"\nstop\n"
+                           "#tddtab  manager  768\nREC_TABLE\nvecdd.01  1  0  8  2  geo_euref89  \"two doubles\"\nstop\n");
+  auto f0 = [](double b, double l) { return b + l / 100.0; };
+  auto f1 = [](double b, double l) { return -b + l / 100.0; };
+  auto f2 = [](double b, double l) { return 1000.0 + b * 10.0 + l; };
+  struct Case {
+    const char* name;
+    int values;
+  } cases[] = {{"vecdd.01", 2}, {"vec3.01", 3}};
+  for (const auto& c : cases) {
+    const std::string n = c.name;
+    // 20 columns: the second block of each row begins at column 16.
+    write(n + "Ex", table_text(c.name, 54, 55, 0, 19, 1, 1, "geo_euref89", f1));
+    write(n + "Hx", table_text(c.name, 54, 55, 0, 19, 1, 1, "geo_euref89", f2));
+    ASSERT_EQ(make(c.name, table_text(c.name, 54, 55, 0, 19, 1, 1, "geo_euref89", f0)), 0) << c.name;
+    const int size = c.values == 2 ? 8 : 4;
+    EXPECT_EQ(read(n).size(), 64u + 2 * 32 * c.values * size) << c.name;
+
+    FILE* out = std::fopen(path("list.txt").c_str(), "w");
+    char report[GK_STATUS_LNG] = "";
+    ASSERT_EQ(tab_adm_f(c.name, 'l', 0, 1, "./", nullptr, out, report), 0) << report;
+    std::fclose(out);
+    const std::string list = read("list.txt");
+    for (int row = 0; row < 2; ++row) {
+      for (int col : {0, 1, 15, 16, 19}) {
+        char head[32];
+        std::snprintf(head, sizeof head, "\n%5d %5d ", row, col);
+        const auto at = list.find(head);
+        ASSERT_NE(at, std::string::npos) << c.name << head << list;
+        const std::string line = list.substr(at + 1, list.find('\n', at + 1) - at - 1);
+        // The values follow the two positions (each ending in its unit); decimals as the
+        // manager gives them.
+        std::istringstream in(line.substr(line.rfind(" sx ") + 4));
+        const double b = 55 - row, l = col;
+        const double want[3] = {f0(b, l), f1(b, l), f2(b, l)};
+        for (int k = 0; k < c.values; ++k) {
+          double v = 0;
+          ASSERT_TRUE(in >> v) << c.name << " " << line;
+          EXPECT_NEAR(v, want[k], 0.006) << c.name << " value " << k << " of " << line;
+        }
+        std::string word;
+        EXPECT_FALSE(in >> word) << line;
+      }
+    }
+    out = std::fopen(path("doc.txt").c_str(), "w");
+    EXPECT_EQ(tab_adm_f(c.name, 'd', 0, 0, "./", nullptr, out, report), 0) << c.name << report;
+    std::fclose(out);
+    // The check's own lines count every value of a node.
+    char file_line[64], data_line[64];
+    std::snprintf(file_line, sizeof file_line, "\n  %-18s  %8zu bytes", "File", read(n).size());
+    std::snprintf(data_line, sizeof data_line, "\n  %-18s  %8d bytes", "Table data", 2 * 20 * c.values * size);
+    const std::string doc = read("doc.txt");
+    EXPECT_NE(doc.find(file_line), std::string::npos) << doc;
+    EXPECT_NE(doc.find(data_line), std::string::npos) << doc;
+    EXPECT_NE(doc.find("\n\n File OK\n"), std::string::npos) << doc;
+  }
+}
+
 }  // namespace
