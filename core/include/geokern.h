@@ -284,7 +284,8 @@ GK_API int get_tpd(const tpd* desc, int* tf, char* unit, int* ln, int* dec, doub
 /* A value with an optional unit name ("573103.19415sx", "6375km", "12.5") in internal units
  * (radians, metres, ...). desc receives the unit read (zero: no number or unknown unit, the
  * result is then 0); used the characters consumed. fgetg reads at most 60 characters and
- * counts every character it took from the stream, the one after the unit included. */
+ * counts every character it took from the stream, the one after the unit included; a value
+ * that goes on beyond those 60 characters is refused like one without a number. */
 GK_API double sgetg(const char* text, tpd* desc, int* used, const char* default_unit);
 GK_API double fgetg(FILE* stream, tpd* desc, int* used, const char* default_unit);
 

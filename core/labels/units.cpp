@@ -108,7 +108,7 @@ struct Scanned {
   char decimals[kNumberMax + 1] = {};
   std::size_t n_number = 0, n_dec = 0;
   int int_digits = 0;
-  bool too_long = false;
+  bool too_long = false;  // longer than kept, or cut by a read limit: refused
   char unit[kUnitMax + 1] = {};
   std::size_t n_unit = 0;  // letters of the unit name (may exceed kUnitMax)
 };
@@ -119,23 +119,24 @@ template <class Source>
 void scan_value(Source& src, Scanned& sc) {
   int state = 0;
   bool prev_blank = false;
+  auto class_of = [&](int ch) {
+    if (ch == kEof || ch == 0) return 6;
+    if (latin1::is_digit(static_cast<unsigned char>(ch))) return 0;
+    if (ch == '+' || ch == '-') return 1;
+    if (ch == '.') return 2;
+    if (ch == ' ') return (prev_blank && state >= 2) ? 4 : 3;
+    return 5;
+  };
+  auto is_letter = [](int ch) { return ch != kEof && latin1::is_alpha(static_cast<unsigned char>(ch)); };
   int c = src.get();
   for (;;) {
-    int cls;
-    if (c == kEof || c == 0) {
-      cls = 6;
-    } else if (latin1::is_digit(static_cast<unsigned char>(c))) {
-      cls = 0;
-    } else if (c == '+' || c == '-') {
-      cls = 1;
-    } else if (c == '.') {
-      cls = 2;
-    } else if (c == ' ') {
-      cls = (prev_blank && state >= 2) ? 4 : 3;
-    } else {
-      cls = 5;
+    // A read limit that stops the scan where the text goes on would cut the number (or the
+    // unit name after it): such a value is refused, never read as a different one.
+    if (c == kEof && src.beyond() != kEof) {
+      const int next = src.beyond();
+      if (kScan[class_of(next)][state].act != kUnit || is_letter(next)) sc.too_long = true;
     }
-    const Step st = kScan[cls][state];
+    const Step st = kScan[class_of(c)][state];
     switch (st.act) {
       case kKeepInt:
       case kKeepDec:
@@ -153,11 +154,12 @@ void scan_value(Source& src, Scanned& sc) {
         break;
       case kUnit: {
         // The unit name: the run of letters from the current character on.
-        while (c != kEof && latin1::is_alpha(static_cast<unsigned char>(c))) {
+        while (is_letter(c)) {
           if (sc.n_unit < kUnitMax) sc.unit[sc.n_unit] = static_cast<char>(c);
           ++sc.n_unit;
           c = src.get_in_unit();
         }
+        if (c == kEof && is_letter(src.beyond())) sc.too_long = true;
         src.end_unit(c);
         return;
       }
@@ -178,6 +180,7 @@ struct StringSource {
     if (c != kEof) ++pos;
     return c;
   }
+  static int beyond() { return kEof; }  // the text has no read limit
   int get_in_unit() { return get(); }
   // The character c ended the unit name and is not counted; at the end of text nothing is.
   void end_unit(int c) { used = (c == kEof) ? pos : pos - 1; }
@@ -187,13 +190,25 @@ struct StreamSource {
   FILE* f;
   int count = 0;  // characters taken from the stream
   static constexpr int kMaxRead = 60;
+  int next = kEof;  // the character after the limit, looked at and left in the stream
+  bool limited = false;
   int get() {
-    if (count >= kMaxRead) return kEof;
+    if (count >= kMaxRead) {
+      if (!limited) {
+        limited = true;
+        const int c = std::getc(f);
+        if (c != EOF) std::ungetc(c, f);
+        next = c == EOF ? kEof : c;
+      }
+      return kEof;
+    }
     int c = std::getc(f);
     if (c == EOF) return kEof;
     ++count;
     return c;
   }
+  // The character beyond the read limit once the limit was reached, else kEof.
+  int beyond() const { return next; }
   int get_in_unit() { return get(); }
   void end_unit(int) {}  // the character that ended the name stays consumed
 };

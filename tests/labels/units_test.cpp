@@ -228,6 +228,43 @@ TEST(Fgetg, ReadsAtMostSixtyCharacters) {
   EXPECT_EQ(fgetg(nullptr, &t, &used, "m"), 0.0);
 }
 
+// The read limit of 60 characters never cuts a value into a different one: a number (or its
+// unit name) that goes on beyond the limit is refused; a value that ends at the limit is read.
+TEST(Fgetg, ValueCutByTheReadLimitIsRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    double value;  // 0 with the cleared descriptor: refused
+    const char* rest;  // what the stream still holds afterwards
+  };
+  const std::string digits70 = "1234567890123456789012345678901234567890123456789012345678901234567890";
+  const Case cases[] = {
+      {"70 digits", digits70 + "m", 0.0, "1234567890m"},
+      {"70 leading zeros", std::string(70, '0') + "1.5m", 0.0, "00000000001.5m"},
+      {"70 digits with decimals", "0." + digits70, 0.0, "901234567890"},
+      {"blanks inside the number at the limit", std::string(58, ' ') + "12 3m", 0.0, " 3m"},
+      {"unit name cut at the limit", std::string(58, ' ') + "5mgal", 0.0, "gal"},
+      {"value ending at the limit", std::string(54, ' ') + "6375km\n", 6375000.0, "\n"},
+      {"value ending at the limit, no unit", std::string(56, ' ') + "12.5;", 12.5, ";"},
+      {"value ending at the end of the stream", std::string(56, ' ') + "12.5", 12.5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    FILE* f = fmemopen(text.data(), text.size(), "r");
+    ASSERT_NE(f, nullptr);
+    tpd t{9, 9, 9, 9};
+    int used = 0;
+    EXPECT_EQ(fgetg(f, &t, &used, "m"), c.value);
+    EXPECT_EQ(t.gf, c.value == 0.0 ? 0 : 4);
+    EXPECT_EQ(used, 60);
+    std::string rest;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) rest.push_back(static_cast<char>(ch));
+    EXPECT_EQ(rest, c.rest);
+    std::fclose(f);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct PutCase {
