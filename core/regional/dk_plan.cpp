@@ -3,6 +3,7 @@
 #include "regional/dk_plan.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "labels/latin1.hpp"
@@ -74,6 +75,12 @@ const Family kFamilies[5] = {
     {kF3, static_cast<int>(sizeof kF3 / sizeof kF3[0])},
     {kF4, static_cast<int>(sizeof kF4 / sizeof kF4[0])},
 };
+
+int family_size(const Family& f) {
+  // A little above the count, so that an exact square never truncates to one less.
+  const int s = static_cast<int>(std::sqrt(f.count + 0.5));
+  return s * s == f.count ? s : 0;
+}
 
 void system_name(const crd_lab& c, char name[MLBLNG], const char** datum) {
   size_t len = strnlen(c.mlb, MLBLNG - 1);
@@ -158,7 +165,8 @@ int plan_actions(const char* from, const char* to, int* actions, int max) {
   for (int w = 0; w < p.n_walks; ++w) {
     const Walk& wk = p.walks[w];
     const Family& f = kFamilies[wk.family];
-    const int size = f.count == 49 ? 7 : f.count == 36 ? 6 : f.count == 25 ? 5 : f.count == 16 ? 4 : 3;
+    const int size = family_size(f);
+    if (size == 0) return -1;
     int state = wk.start;
     for (int guard = 0; guard < 16; ++guard) {
       const Cell c = f.table[size * wk.target + state];

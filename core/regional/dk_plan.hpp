@@ -20,6 +20,9 @@ struct Family {
 };
 extern const Family kFamilies[5];
 
+// Side of a family's square table (states per row); 0 when its entry count is not a square.
+int family_size(const Family& f);
+
 // A walk: start state and the row of the target state in one family's table.
 struct Walk {
   int family = 0;
@@ -44,7 +47,7 @@ PlanCore make_walks(int fi, int si, int fo, int so, bool same);
 
 // The actions a plan would perform, the longitude window taken as open (action 33/34 take
 // their inner branch): at most max entries into actions, returns their number, -1 when a
-// name is refused. Names as system_name forms them.
+// name is refused (or a family's table is not square). Names as system_name forms them.
 int plan_actions(const char* from, const char* to, int* actions, int max);
 
 }  // namespace gk::dk

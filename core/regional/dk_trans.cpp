@@ -24,12 +24,6 @@ struct State {
 };
 State g;
 
-int family_size(const Family& f) {
-  // A little above the count, so that an exact square never truncates to one less.
-  const int s = static_cast<int>(std::sqrt(f.count + 0.5));
-  return s * s == f.count ? s : 0;
-}
-
 bool set_up() {
   const struct {
     const char* text;
@@ -247,15 +241,63 @@ int classify(const geo_lab* in, const geo_lab* out, const char* usertxt, FILE* t
 }  // namespace
 
 bool is_provisional(const char* from_system, const char* to_system) {
+  const auto either = [](bool f, bool i) { return f || i; };
+  const bool j = either(k_tcts_j_fwd_provisional, k_tcts_j_inv_provisional);
+  const bool s = either(k_tcts_s_fwd_provisional, k_tcts_s_inv_provisional);
+  const bool b = either(k_tcts_b_fwd_provisional, k_tcts_b_inv_provisional);
+  // The "u" step takes its main or its Bornholm pair by the point; the dks steps take the pairs
+  // of their own route.
+  const bool u = either(k_tcts_u_fwd_provisional, k_tcts_u_inv_provisional) ||
+                 either(k_tcts_ub_fwd_provisional, k_tcts_ub_inv_provisional);
+  const bool dks = either(k_dks_u33_fwd_provisional, k_dks_u33_inv_provisional) ||
+                   either(k_dks_s34s_fwd_provisional, k_dks_s34s_inv_provisional) ||
+                   either(k_dks_rt90v_fwd_provisional, k_dks_rt90v_inv_provisional);
+  // The tables each action evaluates, as run_walk calls them; projections and the other
+  // actions evaluate none.
+  const auto uses_provisional = [&](int a) {
+    switch (a) {
+      case 1:
+      case 2:
+        return j;
+      case 3:
+      case 4:
+        return s;
+      case 5:
+      case 6:
+        return b;
+      case 13:
+      case 14:
+        return either(k_utgs_d_fwd_provisional, k_utgs_d_inv_provisional);
+      case 15:
+      case 16:
+        return either(k_utgs_b_fwd_provisional, k_utgs_b_inv_provisional);
+      case 17:
+      case 18:
+        return either(k_s34jtos_fwd_provisional, k_s34jtos_inv_provisional);
+      case 19:
+      case 20:
+        return either(k_s34stkk_fwd_provisional, k_s34stkk_inv_provisional);
+      case 21:
+      case 22:
+        return either(k_utsb_fwd_provisional, k_utsb_inv_provisional);
+      case 27:
+      case 28:
+      case 31:
+        return dks;
+      case 29:
+      case 30:
+        return u;
+      case 36:
+      case 37:
+        return j || s || b;  // the zone is chosen by the point
+      default:
+        return false;
+    }
+  };
   int actions[64];
   const int n = plan_actions(from_system, to_system, actions, 64);
-  for (int k = 0; k < n && k < 64; ++k) {
-    const int a = actions[k];
-    // Everything but the projections, the published UTM <-> sb pair and the direct ED50 step.
-    const bool exact = a == 0 || (a >= 7 && a <= 12) || a == 21 || a == 22 ||
-                       (a >= 23 && a <= 26) || a == 32 || (a >= 33 && a <= 35);
-    if (!exact) return true;
-  }
+  for (int k = 0; k < n && k < 64; ++k)
+    if (uses_provisional(actions[k])) return true;
   return false;
 }
 

@@ -85,6 +85,15 @@ TEST(DkPlan, StepSequencesPerFamily) {
   EXPECT_EQ(gk::dk::plan_actions("crt_ed50", "s34j", a, 4), -1);
 }
 
+TEST(DkPlan, FamilySizesAreTheSidesOfSquareTables) {
+  // The five families have 6, 7, 3, 4 and 5 states; a table whose entry count is no square
+  // has no size (the set-up of dk_trans refuses it).
+  const int sides[] = {6, 7, 3, 4, 5};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(gk::dk::family_size(gk::dk::kFamilies[k]), sides[k]);
+  const gk::dk::Family odd{gk::dk::kFamilies[0].table, 35};
+  EXPECT_EQ(gk::dk::family_size(odd), 0);
+}
+
 TEST(DkPlan, SystemNamesAndProvisionalQuery) {
   const struct {
     const char* label;
