@@ -111,17 +111,19 @@ extern "C" GK_API int dks_tr(const char* from, const char* to, double N, double 
   *Eout = 0.0;
   double wN = N, wE = E;
   int lowest = 0;
+  // Provisional pairs evaluated on the way; noted only when the result is delivered.
+  int provisional = 0;
   for (;;) {
     const Cell c = row[state];
     int st = 0;
     bool stop = false;
     if (c.action >= 1 && c.action <= 3) {
       const Pair& p = kPairs[c.action];
-      if (p.provisional) note_provisional();
+      if (p.provisional) ++provisional;
       st = in_dks_open(wN, wE) ? gen_pol(p.fwd, p.inv, wN, wE, &wN, &wE) : ST_BOUNDARY_SERIOUS;
     } else if (c.action <= -1 && c.action >= -3) {
       const Pair& p = kPairs[-c.action];
-      if (p.provisional) note_provisional();
+      if (p.provisional) ++provisional;
       st = gen_pol(p.inv, p.fwd, wN, wE, &wN, &wE);
       if (!in_dks_closed(wN, wE)) st = std::min(st, static_cast<int>(ST_BOUNDARY_SERIOUS));
     } else if (c.action == 4 || c.action == -4) {
@@ -129,6 +131,7 @@ extern "C" GK_API int dks_tr(const char* from, const char* to, double N, double 
     } else if (c.action == 0) {
       *Nout = wN;
       *Eout = wE;
+      for (; provisional > 0; --provisional) note_provisional();
       if (lowest == 0) return 0;
       stop = true;
     } else {  // 99: a name not listed

@@ -32,14 +32,14 @@ void read_s34j(cplx w, double* N, double* E) {
 
 }  // namespace
 
-extern "C" GK_API int s34jtos(double N, double E, double* Nout, double* Eout, int direction,
-                              const char* usertxt, FILE* tr_error) {
-  if (direction == 0)
-    return t_status(tr_error, usertxt, "s34jtos", ST_ILLEGAL, "m ", "", N, E);
+namespace gk::dk {
+
+int s34jtos_pair(const ConfPair& p, double N, double E, double* Nout, double* Eout, int direction,
+                 const char* usertxt, FILE* tr_error) {
+  if (direction == 0) return t_status(tr_error, usertxt, "s34jtos", ST_ILLEGAL, "m ", "", N, E);
   const bool fwd = direction > 0;
-  const double* first = fwd ? k_s34jtos_fwd : k_s34jtos_inv;
-  const double* second = fwd ? k_s34jtos_inv : k_s34jtos_fwd;
-  if (k_s34jtos_fwd_provisional || k_s34jtos_inv_provisional) note_provisional();
+  const double* first = fwd ? p.fwd : p.inv;
+  const double* second = fwd ? p.inv : p.fwd;
 
   double n1, e1, bN = N, bE = E;
   int st = fwd ? conf_pass(first, N, E, &n1, &e1, form_s34j, check, read_os)
@@ -47,10 +47,19 @@ extern "C" GK_API int s34jtos(double N, double E, double* Nout, double* Eout, in
   if (st == 0) {
     *Nout = n1;
     *Eout = e1;
+    if (p.provisional) note_provisional();
     st = fwd ? conf_pass(second, n1, e1, &bN, &bE, form_os, check, read_s34j)
              : conf_pass(second, n1, e1, &bN, &bE, form_s34j, check, read_os);
-    if (st == 0 && within_tolerance(second, N, E, bN, bE)) return 0;
-    if (st == 0) st = ST_TOLERANCE;
   }
-  return t_status(tr_error, usertxt, "s34jtos", st, "m ", "", bN, bE, bN - N, bE - E);
+  return conf_control(st, second, N, E, bN, bE, "s34jtos", Shown::back_point, usertxt, tr_error);
+}
+
+}  // namespace gk::dk
+
+extern "C" GK_API int s34jtos(double N, double E, double* Nout, double* Eout, int direction,
+                              const char* usertxt, FILE* tr_error) {
+  static const gk::dk::ConfPair tables{
+      gk::dk::k_s34jtos_fwd, gk::dk::k_s34jtos_inv,
+      gk::dk::k_s34jtos_fwd_provisional || gk::dk::k_s34jtos_inv_provisional};
+  return gk::dk::s34jtos_pair(tables, N, E, Nout, Eout, direction, usertxt, tr_error);
 }

@@ -14,14 +14,14 @@ bool in_sb_box(double N, double E) {
 
 }  // namespace
 
-extern "C" GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
-                           const char* usertxt, FILE* tr_error) {
-  if (direction == 0)
-    return t_status(tr_error, usertxt, "utsb", ST_PROGRAM_FAULT, "m ", "", N, E);
+namespace gk::dk {
+
+int utsb_pair(const ConfPair& p, double N, double E, double* Nout, double* Eout, int direction,
+              const char* usertxt, FILE* tr_error) {
+  if (direction == 0) return t_status(tr_error, usertxt, "utsb", ST_PROGRAM_FAULT, "m ", "", N, E);
   const bool fwd = direction > 0;
-  const double* first = fwd ? k_utsb_fwd : k_utsb_inv;
-  const double* second = fwd ? k_utsb_inv : k_utsb_fwd;
-  if (k_utsb_fwd_provisional || k_utsb_inv_provisional) note_provisional();
+  const double* first = fwd ? p.fwd : p.inv;
+  const double* second = fwd ? p.inv : p.fwd;
 
   double bN = N, bE = E;
   int st = 0;
@@ -33,16 +33,25 @@ extern "C" GK_API int utsb(double N, double E, double* Nout, double* Eout, int d
     if (st == 0) {
       *Nout = n1;
       *Eout = e1;
+      if (p.provisional) note_provisional();
       if (direction != 1 && direction != -1) {
         st = ST_BOUNDARY_SERIOUS;  // only +1 and -1 have an sb box to test against
       } else if (direction == 1 && !in_sb_box(n1, e1)) {
         st = ST_BOUNDARY_SERIOUS;
       } else {
         st = conf_pass(second, n1, e1, &bN, &bE, form_ne, check_100km, read_ne);
-        if (st == 0 && within_tolerance(second, N, E, bN, bE)) return 0;
-        if (st == 0) st = ST_TOLERANCE;
       }
     }
   }
-  return t_status(tr_error, usertxt, "utsb", st, "m ", "", N, E, N - bN, E - bE);
+  return conf_control(st, second, N, E, bN, bE, "utsb", Shown::input_point, usertxt, tr_error);
+}
+
+}  // namespace gk::dk
+
+extern "C" GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
+                           const char* usertxt, FILE* tr_error) {
+  static const gk::dk::ConfPair tables{
+      gk::dk::k_utsb_fwd, gk::dk::k_utsb_inv,
+      gk::dk::k_utsb_fwd_provisional || gk::dk::k_utsb_inv_provisional};
+  return gk::dk::utsb_pair(tables, N, E, Nout, Eout, direction, usertxt, tr_error);
 }
