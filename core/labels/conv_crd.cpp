@@ -720,8 +720,9 @@ bool set_datum_and_ellipsoid(crd_lab& c, const char* dname) {
   int16_t p_dtm = 0;
   std::snprintf(name, sizeof name, "%s", dname);
   // Only a name is looked up: texts that the definition readers take as listing or
-  // user-ellipsoid commands are no datum names.
-  const bool is_name = latin1::is_alpha(static_cast<unsigned char>(name[0])) && name[1] != '\0';
+  // user-ellipsoid commands are no datum names. A single letter is no datum name (set_dtm
+  // finds none) but may name an ellipsoid, as for height labels.
+  const bool is_name = latin1::is_alpha(static_cast<unsigned char>(name[0]));
   int16_t dtm = is_name ? set_dtm(0, name, &p_dtm, p_name, e_name, &c.dtm_shift) : 0;
   grs g{};
   int ell = -2;

@@ -9,7 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +235,34 @@ TEST(ConvCrd, EllipsoidInsteadOfDatum) {
   EXPECT_EQ(lab.u_c_lab.datum, -2);
   EXPECT_EQ(lab.u_c_lab.a, 6377397.155);
   EXPECT_NEAR(1.0 / lab.u_c_lab.f, 299.1528128, 1e-9);
+}
+
+// A one-letter datum part is no datum name but may name an ellipsoid, for coordinate and
+// height labels alike. Run in a fresh process whose current directory holds a def_grs.txt
+// with a one-letter ellipsoid (the definition file stays open for the process).
+TEST(ConvCrd, OneLetterEllipsoidNameAsForHeightLabels) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("gk_crd_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        std::ofstream("def_grs.txt", std::ios::binary)
+            << "#def_grs\n#s\n  26  3  6371000.0  0  KM  OMEGA\n#stop\n  -1\n";
+        geo_lab crd;
+        geo_lab hgt;
+        std::fflush(stdout);
+        const int rc = read("geo_s", crd);
+        const int rh = conv_lab("h_s", &hgt, "");
+        const bool ok = rc == CRD_LAB && crd.u_c_lab.datum == -2 && crd.u_c_lab.a == 6371000.0 &&
+                        crd.u_c_lab.f == 0.0 && rh == HGT_LAB && hgt.u_h_lab.datum == -2 &&
+                        hgt.u_h_lab.a == 6371000.0;
+        fs::current_path(fs::temp_directory_path());
+        fs::remove_all(dir);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ConvCrd, ChecksumsAndRepeatability) {
