@@ -44,15 +44,7 @@ double prj(double n, double e) { return (n - 6000000) / 1000 + 2 * (e - 500000) 
 template <class F>
 std::string table_text(const char* name, double b0, double b1, double l0, double l1, double d,
                        const char* crd, F f) {
-  std::ostringstream o;
-  o.precision(12);
-  o << "#" << name << "\n" << b0 << " " << b1 << " " << l0 << " " << l1 << "\n" << d << " " << d
-    << "\n#" << crd << "\n";
-  for (double b = b1; b >= b0 - 1e-9; b -= d) {
-    for (double l = l0; l <= l1 + 1e-9; l += d) o << " " << f(b, l);
-    o << "\n";
-  }
-  return o.str();
+  return gk::test::table_text(name, b0, b1, l0, l1, d, d, crd, f, 12);
 }
 
 class GdTables : public gk::test::TableDir {

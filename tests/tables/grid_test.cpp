@@ -42,18 +42,7 @@ const char* kManager =
 double lin(double B, double L) { return 10.0 + 0.5 * B + 0.25 * L; }
 
 // Text of a table with limits (degrees or metres), values f(lat or N, lon or E) row by row.
-template <class F>
-std::string table_text(const char* name, double b0, double b1, double l0, double l1, double db, double dl,
-                       const char* crd, F f) {
-  std::ostringstream o;
-  o.precision(10);
-  o << "#" << name << "\n" << b0 << " " << b1 << " " << l0 << " " << l1 << "\n" << db << " " << dl << "\n#" << crd << "\n";
-  for (double b = b1; b >= b0 - 1e-9; b -= db) {
-    for (double l = l0; l <= l1 + 1e-9; l += dl) o << " " << f(b, l);
-    o << "\n";
-  }
-  return o.str();
-}
+using gk::test::table_text;
 
 class Tables : public gk::test::TableDir {
  protected:

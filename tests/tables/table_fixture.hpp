@@ -8,11 +8,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "geokern.h"
 
 namespace gk::test {
+
+// Text form of a table with node values f(b, l), rows from north to south, as tab_adm_f 'b'
+// reads it; precision is the digits written per value.
+template <class F>
+std::string table_text(const char* name, double b0, double b1, double l0, double l1, double db,
+                       double dl, const char* crd, F f, int precision = 10) {
+  std::ostringstream o;
+  o.precision(precision);
+  o << "#" << name << "\n" << b0 << " " << b1 << " " << l0 << " " << l1 << "\n" << db << " " << dl
+    << "\n#" << crd << "\n";
+  for (double b = b1; b >= b0 - 1e-9; b -= db) {
+    for (double l = l0; l <= l1 + 1e-9; l += dl) o << " " << f(b, l);
+    o << "\n";
+  }
+  return o.str();
+}
 
 class TableDir : public ::testing::Test {
  protected:
