@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <numbers>
 
 #include "client.hpp"
@@ -162,6 +166,39 @@ TEST_F(ControlRegistry, CreateByProgIdTransformAndUnregister) {
   EXPECT_FALSE(gone);
   // Unregistering what is not registered is no error.
   EXPECT_EQ(unregister_server(module_), S_OK);
+}
+
+TEST_F(ControlRegistry, FileHoldsEachEntryOnceAndUnregisterRestoresIt) {
+  ASSERT_EQ(update_registry([](Registry& reg) {
+              reg.set("ProgID/Other.Thing.1/CLSID", "{00000000-0000-0000-0000-000000000001}");
+              reg.set("Interface/{00000000-0000-0000-0000-000000000002}/TypeLib", "{elsewhere}");
+              return S_OK;
+            }),
+            S_OK);
+  const std::filesystem::path file = dir_ / "registry";
+  const auto bytes = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+
+  ASSERT_EQ(register_server(module_), S_OK) << last_load_error();
+  const std::string registered = bytes();
+  std::istringstream lines(registered);
+  std::set<std::string> keys;
+  size_t entries = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++entries;
+    EXPECT_TRUE(keys.insert(line.substr(0, line.find('\t'))).second) << line;
+  }
+  // Control 9 + ProgID 2, page 4 + ProgID 2, library 6, two interfaces 3 each, the two others.
+  EXPECT_EQ(entries, 9u + 2u + 4u + 2u + 6u + 2u * 3u + 2u);
+
+  ASSERT_EQ(register_server(module_), S_OK);
+  EXPECT_EQ(bytes(), registered);
+  ASSERT_EQ(unregister_server(module_), S_OK);
+  EXPECT_EQ(bytes(), before);
 }
 
 TEST_F(ControlRegistry, ClientFailures) {
