@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   }
   const double lat0 = be_f64(head), lon0 = be_f64(head + 8), dlat = be_f64(head + 16), dlon = be_f64(head + 24);
   const long rows = static_cast<std::int32_t>(be_u32(head + 32)), cols = static_cast<std::int32_t>(be_u32(head + 36));
-  if (rows < 2 || cols < 2 || rows > 100000 || cols > 100000 || !(dlat > 0) || !(dlon > 0)) {
+  if (rows < 2 || cols < 2 || rows > 100000 || cols > 100000 || !(dlat > 0) || !(dlon > 0) ||
+      !std::isfinite(lat0) || !std::isfinite(lon0) || !std::isfinite(dlat) || !std::isfinite(dlon)) {
     std::fprintf(stderr, "gtx2tab: %s: implausible head\n", argv[1]);
     return 1;
   }
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
   long first = 0, out_cols = cols;
   double west = lon0;
   if (global) {
-    first = std::lround(std::fmod(-lon0 + 720.0, 360.0) / dlon) % cols;
+    // fmod keeps the sign of -lon0 + 720: an origin east of 720 would give a negative column.
+    first = (std::lround(std::fmod(-lon0 + 720.0, 360.0) / dlon) % cols + cols) % cols;
     out_cols = cols + 1;
     west = 0.0;
   }
