@@ -21,12 +21,6 @@ inline constexpr double kFillDouble = 99999999.0;
 // A node value above this has no data (float and integer tables).
 inline constexpr double kHoleLimit = 9998.0;
 
-struct Head {
-  std::int32_t mark = 0;
-  double lim[6] = {};  // B_min, B_max, L_min, L_max, dB, dL
-  std::int32_t datum = 0, projection = 0, proj_mode = 0;
-};
-
 inline std::int32_t get_i32(const unsigned char* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                                    static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
