@@ -93,7 +93,7 @@ extern "C" GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, dou
     long j = static_cast<long>(std::floor(sc));
     if (i == t.n_max - 1) --i;
     if (j == t.e_max - 1) --j;
-    if (i < 0 || i > t.n_max - 1 || j < 0 || j > t.e_max - 1 || i + 1 > t.n_max - 1 || j + 1 > t.e_max - 1)
+    if (i < 0 || j < 0 || i + 1 > t.n_max - 1 || j + 1 > t.e_max - 1)
       return s_status(report, "grid_val", ST_TABLE_AREA, geo ? "sx" : "m", "", N, E);
     const double dr = r - static_cast<double>(i);
     const double dc = sc - static_cast<double>(j);
