@@ -274,7 +274,6 @@ int make_plan(Plan& plan, Systems& sys, const geo_lab* in, const geo_lab* out, i
   geo_lab &rec_b0 = sys.b0, &rec_b1 = sys.b1, &rec_dh = sys.dh, &rec_dhs = sys.dhs;
   plan.in = in;
   plan.out = out;
-  plan.request = request;
   plan.dh_set = &dh_set;
   if (set != nullptr && set->tab_init != 0 && set->tab_init != 1) set->tab_init = 0;
   plan.table_mode = set != nullptr && set->tab_init == 1 && set->tab_count > 0 &&
@@ -299,8 +298,8 @@ int make_plan(Plan& plan, Systems& sys, const geo_lab* in, const geo_lab* out, i
   char ee[4] = "EE", ee_name[64] = "";
   const int16_t kEE = conv_rgn(-1, ee, ee_name);
   int16_t in_region = ci.region, out_region = co.region;
-  plan.estonian = in_region == kEE || out_region == kEE;
-  if (!plan.estonian) {
+  const bool estonian = in_region == kEE || out_region == kEE;
+  if (!estonian) {
     if (in_region == 0) in_region = out_region;
     if (out_region == 0) out_region = in_region;
   }
@@ -320,8 +319,8 @@ int make_plan(Plan& plan, Systems& sys, const geo_lab* in, const geo_lab* out, i
       leg0_in = s34_variant(rec_b0, rec_b1);
     } else {
       char name[MLBLNG];
-      geoid_system(name, in_region, out_region, plan.estonian);
-      const bool ee_first = ci.datum == 51 || co.datum == 51 || plan.estonian;
+      geoid_system(name, in_region, out_region, estonian);
+      const bool ee_first = ci.datum == 51 || co.datum == 51 || estonian;
       usable = parse(ee_first ? "EE_geoEeuref89" : name, rec_b0) &&
                parse(ee_first ? name : "EE_geoEeuref89", rec_b1);
       leg0_in = &rec_b0;

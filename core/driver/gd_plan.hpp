@@ -56,12 +56,10 @@ struct Plan {
   char in_hch = '_';
   char out_hch = '_';
   bool table_mode = false;
-  bool estonian = false;
   bool height_flag = false;  // heights go through the geoid
   bool crt_input = false;    // the input's ellipsoidal height comes from its cartesian form
   int out_mode = 0;          // 1 output ellipsoidal height from the chain, 2 from cartesian
   int htype = 0;             // height-datum transformation type
-  int8_t request = 0;
   // Systems of the tables (in the Systems of the planning).
   const geo_lab* b0 = nullptr;
   const geo_lab* b1 = nullptr;
