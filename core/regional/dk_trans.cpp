@@ -326,9 +326,9 @@ extern "C" GK_API int dk_trans(const geo_lab* in_lab, const geo_lab* out_lab, do
     double wN = N, wE = E;
     int status = 0;
     for (int k = 0; k < g.plan.n_walks; ++k) {
-      const Walk w = k == 0 ? g.plan.walks[0] : Walk{g.plan.walks[1].family, 0, g.plan.walks[1].target};
       bool abort = false;
-      status = run_walk(w, in_lab, out_lab, wN, wE, Nout, Eout, status, &abort, usertxt, tr_error);
+      status = run_walk(g.plan.walks[k], in_lab, out_lab, wN, wE, Nout, Eout, status, &abort,
+                        usertxt, tr_error);
       if (abort) return status;
     }
     return status;
