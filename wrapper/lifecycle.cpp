@@ -108,17 +108,16 @@ int init_locked() {
     platform::prompt(kFailCaption, text, platform::PromptButtons::ok);
     return GEOXF_INIT_FAILED;
   }
-  s.init_count = 1;
   CoreEntryPoints fn;
   if (!bind(module, "gd_trans", fn.gd_trans) || !bind(module, "conv_lab", fn.conv_lab) ||
       !bind(module, "geoid_i", fn.geoid_i) || !bind(module, "geoid_c", fn.geoid_c) ||
       !bind(module, "settabdir", fn.settabdir)) {
     platform::unload_module(module);
-    s.init_count = 0;
     return GEOXF_INIT_FAILED;
   }
   s.core = module;
   s.fn = fn;
+  s.init_count = 1;
   return GEOXF_OK;
 }
 
