@@ -40,6 +40,15 @@ bool set_up() {
   return true;
 }
 
+// The E limit between the zones: that of the first row whose lower N bound the point reaches,
+// else the last row's.
+template <size_t R>
+double zone_limit(const double (&rows)[R][2], double N) {
+  for (const auto& r : rows)
+    if (N >= r[0]) return r[1];
+  return rows[R - 1][1];
+}
+
 // System 1934 zone of a tc32_ed50 point (action 36) or the reverse (action 37).
 int auto_zone_from_tc32(double& N, double& E, const char* usertxt, FILE* tr_error) {
   if (!(N > 6033467.0))
@@ -47,14 +56,8 @@ int auto_zone_from_tc32(double& N, double& E, const char* usertxt, FILE* tr_erro
   if (E >= 775000.0) return tcts_u(N, E, &N, &E, 'b', 1, usertxt, tr_error, nullptr);
   static constexpr double rows[][2] = {{6219861, 641594}, {6146376, 617062}, {6122487, 622538},
                                        {6109593, 627794}, {6033467, 622297}};
-  double limit = rows[4][1];
-  for (const auto& r : rows) {
-    if (N >= r[0]) {
-      limit = r[1];
-      break;
-    }
-  }
-  return tcts_u(N, E, &N, &E, E >= limit ? 's' : 'j', 1, usertxt, tr_error, nullptr);
+  const char zone = E >= zone_limit(rows, N) ? 's' : 'j';
+  return tcts_u(N, E, &N, &E, zone, 1, usertxt, tr_error, nullptr);
 }
 
 int auto_zone_to_tc32(double& N, double& E, const char* usertxt, FILE* tr_error) {
@@ -63,14 +66,8 @@ int auto_zone_to_tc32(double& N, double& E, const char* usertxt, FILE* tr_error)
   if (N <= 75000.0 && E <= 65000.0) return tcts_u(N, E, &N, &E, 'b', -1, usertxt, tr_error, nullptr);
   static constexpr double rows[][2] = {
       {186000, 154000}, {113000, 180000}, {89000, 175000}, {56000, 170000}, {0, 177000}};
-  double limit = rows[4][1];
-  for (const auto& r : rows) {
-    if (N >= r[0]) {
-      limit = r[1];
-      break;
-    }
-  }
-  return tcts_u(N, E, &N, &E, E >= limit ? 'j' : 's', -1, usertxt, tr_error, nullptr);
+  const char zone = E >= zone_limit(rows, N) ? 'j' : 's';
+  return tcts_u(N, E, &N, &E, zone, -1, usertxt, tr_error, nullptr);
 }
 
 int lower(int a, int b) { return b < a ? b : a; }
