@@ -4,20 +4,15 @@
 // "dks", and a similarity transformation links rt38v to rt90v.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "geokern.h"
+#include "regional/dk_plan.hpp"
 #include "regional/dk_tables.hpp"
 
 namespace {
 
 using namespace gk::dk;
-
-struct Cell {
-  int16_t action;
-  int16_t next;
-};
 
 // [target][current]; action k > 0: polynomial pair k from dks, -k: pair k into dks; 4 and -4:
 // the similarity transformation rt90v -> rt38v and back.
@@ -34,12 +29,7 @@ constexpr const char* kNames[] = {"u33", "dks", "s34s", "rt90v", "rt38v"};
 // rt38v -> rt90v (direction +1): N0, E0, N1, E1, s cos a, s sin a.
 constexpr double kHelmert[6] = {0.0, 0.0, -21.7489, 154.4398, 1.00000318451, -2.456195e-05};
 
-struct Pair {
-  const double* fwd;
-  const double* inv;
-  bool provisional;
-};
-const Pair kPairs[4] = {
+const RealPair kPairs[4] = {
     {nullptr, nullptr, false},
     {k_dks_u33_fwd, k_dks_u33_inv, k_dks_u33_fwd_provisional || k_dks_u33_inv_provisional},
     {k_dks_s34s_fwd, k_dks_s34s_inv, k_dks_s34s_fwd_provisional || k_dks_s34s_inv_provisional},
@@ -118,11 +108,11 @@ extern "C" GK_API int dks_tr(const char* from, const char* to, double N, double 
     int st = 0;
     bool stop = false;
     if (c.action >= 1 && c.action <= 3) {
-      const Pair& p = kPairs[c.action];
+      const RealPair& p = kPairs[c.action];
       if (p.provisional) ++provisional;
       st = in_dks_open(wN, wE) ? gen_pol(p.fwd, p.inv, wN, wE, &wN, &wE) : ST_BOUNDARY_SERIOUS;
     } else if (c.action <= -1 && c.action >= -3) {
-      const Pair& p = kPairs[-c.action];
+      const RealPair& p = kPairs[-c.action];
       if (p.provisional) ++provisional;
       st = gen_pol(p.inv, p.fwd, wN, wE, &wN, &wE);
       if (!in_dks_closed(wN, wE)) st = std::min(st, static_cast<int>(ST_BOUNDARY_SERIOUS));
