@@ -22,6 +22,14 @@ struct Out {
   int st = 0;
 };
 
+// One point through gd_trans on set.
+inline Out run(const geo_lab& in, const geo_lab& out, double n, double e, double h, geoid_set& set,
+               int8_t request = 0, FILE* stream = nullptr, const char* usertxt = "") {
+  Out r;
+  r.st = gd_trans(&in, &out, n, e, h, &r.n, &r.e, &r.h, &r.g, request, &set, usertxt, stream);
+  return r;
+}
+
 // Everything written to the report stream, for checking the failure texts.
 class Capture {
  public:

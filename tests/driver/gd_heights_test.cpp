@@ -22,6 +22,7 @@ namespace {
 using gk::test::Capture;
 using gk::test::label;
 using gk::test::Out;
+using gk::test::run;
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kEarth = 6.4e6;
@@ -45,13 +46,6 @@ std::vector<GeoidPoint> geoid_points() {
   }
   EXPECT_GE(rows.size(), 1u);
   return rows;
-}
-
-Out run(const geo_lab& in, const geo_lab& out, double n, double e, double h, geoid_set& set,
-        int8_t request = 0, FILE* stream = nullptr) {
-  Out r;
-  r.st = gd_trans(&in, &out, n, e, h, &r.n, &r.e, &r.h, &r.g, request, &set, "", stream);
-  return r;
 }
 
 class GdHeights : public ::testing::Test {

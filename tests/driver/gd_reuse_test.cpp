@@ -16,15 +16,9 @@ namespace {
 using gk::test::Capture;
 using gk::test::label;
 using gk::test::Out;
+using gk::test::run;
 
 constexpr double kDeg = std::numbers::pi / 180.0;
-
-Out run(const geo_lab& in, const geo_lab& out, double n, double e, double h, geoid_set& set,
-        int8_t request = 0, FILE* stream = nullptr, const char* usertxt = "") {
-  Out r;
-  r.st = gd_trans(&in, &out, n, e, h, &r.n, &r.e, &r.h, &r.g, request, &set, usertxt, stream);
-  return r;
-}
 
 int count(const std::string& text, const std::string& word) {
   int k = 0;
