@@ -385,11 +385,9 @@ int main(int argc, char** argv) {
   if (!gk::geoxf::make_unit("m", Kind::kLength, decimals, &cfg.length) ||
       !gk::geoxf::make_unit("dg", Kind::kAngle, 0, &cfg.angle))
     return usage_error("%s", "unit table not available");
-  const char* angle_name = "dg";
+  Unit angle = cfg.angle;  // at 0 decimals, for its factor
   for (int k = 0; k < n_units; ++k) {
-    Unit probe;
-    if (gk::geoxf::make_unit(units[k], Kind::kAngle, 0, &probe)) {
-      angle_name = units[k];
+    if (gk::geoxf::make_unit(units[k], Kind::kAngle, 0, &angle)) {
     } else if (gk::geoxf::make_unit(units[k], Kind::kLength, decimals, &cfg.length)) {
     } else {
       return usage_error("unknown unit \"%s\" (angles: dg, sx, nt, gon, rad, ...; lengths: m, km, "
@@ -398,12 +396,8 @@ int main(int argc, char** argv) {
     }
   }
   // Angle decimals follow the length decimals, measured in metres on the ground.
-  {
-    Unit a;
-    gk::geoxf::make_unit(angle_name, Kind::kAngle, 0, &a);
-    gk::geoxf::make_unit(angle_name, Kind::kAngle, gk::geoxf::angle_decimals(a, decimals),
-                         &cfg.angle);
-  }
+  gk::geoxf::make_unit(angle.name, Kind::kAngle, gk::geoxf::angle_decimals(angle, decimals),
+                       &cfg.angle);
 
   const char* from = args[0];
   const char* to = args[1];
