@@ -3,7 +3,6 @@
 // small state machine with "dks" as its hub: degree-5 polynomial pairs link each neighbour to
 // "dks", and a similarity transformation links rt38v to rt90v.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "geokern.h"
@@ -23,6 +22,8 @@ constexpr Cell kTable[] = {
     {-1, 1}, {3, 3}, {-2, 1}, {0, 3},  {-4, 3},  // to rt90v
     {-1, 1}, {3, 3}, {-2, 1}, {4, 4},  {0, 4},   // to rt38v
 };
+constexpr int kSize = 5;  // states: a row per target, a column per current state
+static_assert(sizeof kTable / sizeof kTable[0] == kSize * kSize, "dks_tr table is not square");
 constexpr Cell kErrorRow[] = {{99, 0}, {99, 0}, {99, 0}, {99, 0}, {99, 0}};
 constexpr const char* kNames[] = {"u33", "dks", "s34s", "rt90v", "rt38v"};
 
@@ -59,7 +60,6 @@ struct CachedName {
   }
 };
 
-bool g_verified = false;
 CachedName g_to, g_from;
 
 bool in_dks_open(double N, double E) {
@@ -73,15 +73,6 @@ bool in_dks_closed(double N, double E) {
 
 extern "C" GK_API int dks_tr(const char* from, const char* to, double N, double E, double* Nout,
                              double* Eout, const char* usertxt, FILE* tr_error) {
-  constexpr int kCount = sizeof kTable / sizeof kTable[0];
-  if (!g_verified) {
-    const int size = static_cast<int>(std::sqrt(kCount + 0.5));
-    if (size * size != kCount)
-      return t_status(tr_error, usertxt, "dks_tr(state/action tabeller ej ok)", ST_PROGRAM_FAULT,
-                      "non", "", N, E);
-    g_verified = true;
-  }
-  constexpr int kSize = 5;
   if (from == nullptr) from = "";
   if (to == nullptr) to = "";
   if (!g_to.same(to)) {
