@@ -2,7 +2,6 @@
 // walks of a label pair.
 #include "regional/dk_plan.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -162,6 +161,7 @@ int plan_actions(const char* from, const char* to, int* actions, int max) {
   if (!family_state(to, dto ? dto + 1 : empty, &fo, &so) || (fo == 0 && so == 6)) return -1;
   const PlanCore p = make_walks(fi, si, fo, so, std::strcmp(from, to) == 0);
   int n = 0;
+  int last = -1;
   for (int w = 0; w < p.n_walks; ++w) {
     const Walk& wk = p.walks[w];
     const Family& f = kFamilies[wk.family];
@@ -172,13 +172,14 @@ int plan_actions(const char* from, const char* to, int* actions, int max) {
       const Cell c = f.table[size * wk.target + state];
       if (n < max) actions[n] = c.action;
       ++n;
+      last = c.action;
       // Actions that write the output themselves count as the walk's last.
       const bool ends = c.action == 0 || c.action == 27 || c.action == 31 || c.action == 32 ||
                         c.action == 35;
       if (ends) break;
       state = c.next;
     }
-    if (n > 0 && actions[std::min(n, max) - 1] == 32) break;
+    if (last == 32) break;
   }
   return n;
 }
