@@ -1,8 +1,8 @@
 #include "platform/prompt.hpp"
 
+#include <strings.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,21 +15,14 @@ std::mutex g_handler_mutex;
 PromptHandler g_handler = nullptr;
 void* g_context = nullptr;
 
-bool equals_ignoring_case(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
-
 PromptAnswer ask_terminal() {
   std::fputs("[OK/Cancel]? ", stderr);
   std::fflush(stderr);
   char line[32];
   if (std::fgets(line, sizeof line, stdin) == nullptr) return PromptAnswer::cancel;
   line[std::strcspn(line, "\r\n")] = '\0';
-  return equals_ignoring_case(line, "o") || equals_ignoring_case(line, "ok") ? PromptAnswer::ok
-                                                                            : PromptAnswer::cancel;
+  return strcasecmp(line, "o") == 0 || strcasecmp(line, "ok") == 0 ? PromptAnswer::ok
+                                                                    : PromptAnswer::cancel;
 }
 
 }  // namespace
@@ -38,7 +31,7 @@ PromptAnswer default_prompt(void*, const char* caption, const char* text, Prompt
   std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
   if (buttons == PromptButtons::ok) return PromptAnswer::ok;
   if (const char* answer = std::getenv("GEOXF_PROMPT_ANSWER"); answer != nullptr)
-    return equals_ignoring_case(answer, "ok") ? PromptAnswer::ok : PromptAnswer::cancel;
+    return strcasecmp(answer, "ok") == 0 ? PromptAnswer::ok : PromptAnswer::cancel;
   if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) return ask_terminal();
   return PromptAnswer::cancel;
 }
