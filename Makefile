@@ -5,11 +5,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-asan bench fuzz data clean
+.PHONY: all deps build run test test-asan bench fuzz data clean
 
 all: build
 
-build:
+# Debian packages the project needs and the machine lacks (tools/deps/*.txt).
+deps:
+	./tools/install_deps.sh
+
+build: deps
 	cmake -S . -B $(BUILD) -DGEOKERN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -22,12 +26,12 @@ test: build
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DGEOKERN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
-bench:
+bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGEOKERN_BENCH=ON -DGEOKERN_TESTS=OFF >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-fuzz:
+fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DGEOKERN_FUZZ=ON -DGEOKERN_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)

@@ -800,6 +800,78 @@ GK_API int s34stkk(double N, double E, double* Nout, double* Eout, int direction
 GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
                 const char* usertxt, FILE* tr_error);
 
+/* ======================================================================================
+ * 3-D and 2-D correction tables
+ * ====================================================================================== */
+
+/* >>> tables: tab3d_set, tabdd_set, tab3d_i, tab3d_c, tab3d_val, tabdd_i, tabdd_c, tabdd_val <<< */
+
+/* <<< end tables >>> */
+
+/* ======================================================================================
+ * Estonian transformations
+ * ====================================================================================== */
+
+/* >>> regional: ee_trans, eetmtu_g <<< */
+
+/* <<< end regional >>> */
+
+/* ======================================================================================
+ * Faroese transformations
+ * ====================================================================================== */
+
+/* >>> regional: fe_trans, fk54tu_g, fk89tu_g, fu50tu_g <<< */
+
+/* <<< end regional >>> */
+
+/* ======================================================================================
+ * Greenland transformation, national ETRS89 systems, map sheets
+ * ====================================================================================== */
+
+/* >>> regional: ng_trans, etrs89_trans, u32_to_map <<< */
+
+/* <<< end regional >>> */
+
+/* ======================================================================================
+ * ITRF frames and plate motion
+ * ====================================================================================== */
+
+/* >>> itrf: hlm_par, itrf_plan, set_itrf_c, itrf_trans, conv_plm, srch_plate, pla_adm_f <<< */
+
+/* <<< end itrf >>> */
+
+/* ======================================================================================
+ * Shapefiles, projection files and DSFL
+ * ====================================================================================== */
+
+/* >>> translators: vokshp_tr, fgetshpprj, fputshpprj, tr_DSFL <<< */
+
+/* <<< end translators >>> */
+
+/* ======================================================================================
+ * MGRS references and SINEX lines
+ * ====================================================================================== */
+
+/* >>> translators: utmtmgr, getsinexlin, getsinexver, putsinexver, putsinexval <<< */
+
+/* <<< end translators >>> */
+
+/* ======================================================================================
+ * Observation labels
+ * ====================================================================================== */
+
+/* >>> observations: obs_lab, conv_obs <<< */
+
+/* <<< end observations >>> */
+
+/* ======================================================================================
+ * Batch transformation and concurrent use
+ * ====================================================================================== */
+
+/* >>> driver: gd_trans_n <<< */
+
+/* <<< end driver >>> */
+
 #ifdef __cplusplus
 }
 #endif
