@@ -26,7 +26,8 @@ test: build
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DGEOKERN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
-bench: deps
+bench:
+	./tools/install_deps.sh bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGEOKERN_BENCH=ON -DGEOKERN_TESTS=OFF >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

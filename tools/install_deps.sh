@@ -2,15 +2,18 @@
 # Installs the Debian packages the build, the tests and the benchmarks need and this machine
 # lacks. Each tools/deps/*.txt lists packages, one per line ('#' starts a comment); a line may
 # end in "[optional]" when a failed install should only warn (the tests that need it skip).
-# Set GEOKERN_SKIP_DEPS=1 to skip the check altogether.
+# Arguments name further lists to read as well: "bench" reads tools/deps/bench/*.txt (the
+# packages only the benchmarks use). Set GEOKERN_SKIP_DEPS=1 to skip the check altogether.
 set -uo pipefail
 [ "${GEOKERN_SKIP_DEPS:-0}" = 1 ] && exit 0
 cd "$(dirname "$0")/deps" || exit 1
+lists=(*.txt)
+for extra in "$@"; do lists+=("$extra"/*.txt); done
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 required=() optional=()
-for list in *.txt; do
+for list in "${lists[@]}"; do
   [ -f "$list" ] || continue
   while IFS= read -r line; do
     line=${line%%#*}
