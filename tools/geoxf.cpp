@@ -24,7 +24,9 @@
 
 #include "../core/regional/dk_tables.hpp"
 #include "geokern.h"
+#include "geoxf_greenland.hpp"
 #include "geoxf_io.hpp"
+#include "geoxf_sheet.hpp"
 
 namespace {
 
@@ -39,6 +41,7 @@ constexpr int kExitUsage = 2;   // bad options or labels: nothing transformed
 constexpr char kUsage[] =
     "usage: geoxf [options] FROM TO [FILE...]\n"
     "       geoxf -l | -D LABEL | -S LABEL\n"
+    "       geoxf -M LABEL [FILE...]\n"
     "\n"
     "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
     "utm32_euref89, geo_euref89, s34j; a label with parameters is one argument). Points are\n"
@@ -67,6 +70,9 @@ constexpr char kUsage[] =
     "  -l         list the known mini-labels\n"
     "  -D LABEL   describe LABEL\n"
     "  -S LABEL   dump every field of LABEL\n"
+    "  -M LABEL   the Danish 1:25000 map sheet of each point, given in LABEL: the line and\n"
+    "             two more columns, the sheet code and name (\"151333 1513 III SV\", Latin-1),\n"
+    "             or for a point beyond the sheets the side (\"1 west\", \"2 north\", ...)\n"
     "  -h         this text\n";
 
 int usage_error(const char* fmt, const char* arg) {
@@ -312,6 +318,7 @@ int main(int argc, char** argv) {
   bool list = false;
   const char* describe_label = nullptr;
   const char* describe_how = "";
+  const char* sheet_label = nullptr;
 
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -335,7 +342,7 @@ int main(int argc, char** argv) {
       inverse = true;
       continue;
     }
-    const bool takes_value = std::strchr("dgpuDS", a[1]) && a[2] == '\0';
+    const bool takes_value = std::strchr("dgpuDSM", a[1]) && a[2] == '\0';
     if (!takes_value) return usage_error("unknown option %s", a);
     if (i + 1 >= argc) return usage_error("option %s needs a value", a);
     const char* v = argv[++i];
@@ -371,6 +378,9 @@ int main(int argc, char** argv) {
         describe_label = v;
         describe_how = a[1] == 'D' ? "OUTPUT" : "SURVEY";
         break;
+      case 'M':
+        sheet_label = v;
+        break;
     }
   }
 
@@ -386,6 +396,13 @@ int main(int argc, char** argv) {
   }
   if (list) return list_labels();
   if (describe_label) return describe(describe_label, describe_how);
+  if (sheet_label) {
+    static Side side;
+    if (!load_side(sheet_label, &side)) return kExitUsage;
+    std::vector<const char*> files(args.begin(), args.end());
+    if (files.empty()) files.push_back("-");
+    return gk::geoxf::print_sheets(side.lab, files);
+  }
   if (args.size() < 2) return usage_error("%s", "FROM and TO labels are needed");
 
   static Config cfg;  // the labels keep their addresses for the driver's plan cache
@@ -411,6 +428,7 @@ int main(int argc, char** argv) {
   const char* to = args[1];
   if (inverse) std::swap(from, to);
   if (!load_side(from, &cfg.from) || !load_side(to, &cfg.to)) return kExitUsage;
+  if (!gk::geoxf::greenland_table_ready(cfg.from.lab, cfg.to.lab, from, to)) return kExitUsage;
 
   static gk::geoxf::OutBuf out(stdout);
   Transformer tr(cfg, out);

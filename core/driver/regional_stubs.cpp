@@ -10,11 +10,6 @@ int missing(const char* what, double N, double E, const char* usertxt, FILE* tr_
   return t_status(tr_error, usertxt, what, ST_ILLEGAL, "non", "", N, E);
 }
 
-int ng_missing(const geo_lab*, const geo_lab*, double N, double E, double, double*, double*,
-               double*, const char* usertxt, FILE* tr_error) {
-  return missing("ng_trans(Greenland transformation not installed)", N, E, usertxt, tr_error);
-}
-
 int fe_missing(const geo_lab*, const geo_lab*, double N, double E, double, double*, double*,
                double*, const char* usertxt, FILE* tr_error) {
   return missing("fe_trans(Faroese transformation not installed)", N, E, usertxt, tr_error);
@@ -33,7 +28,7 @@ RegionalFn regional_function(int kind) {
     case 3:
       return dk_trans;
     case 4:
-      return ng_missing;
+      return ng_trans;
     case 5:
       return fe_missing;
     case 6:

@@ -880,6 +880,40 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
 
 /* >>> regional: ng_trans, etrs89_trans, u32_to_map <<< */
 
+/* Between the Greenland systems on nad83g and gr96 (geographic, or any projection on either
+ * datum), with heights, through the 3-D correction table "nadggr96.06" of the table directory
+ * (latitude and longitude corrections in 1e-7 radian and the height correction in metres,
+ * bilinear; backwards by three iterations). The table is opened on the first call of each
+ * thread and kept; the plan of the last label pair is reused while both ch_sum are unchanged.
+ * Returns the lowest status: -500 with the report "ng_trans(table)" when the table cannot be
+ * opened; -5 "ng_trans(table)" for a label of no nad83g or gr96 system (or cartesian), -5
+ * "ng_trans(i/o labels)" for one that is not CRD_LAB; the table's status (-100 outside its
+ * area or at a hole, -800 read error) reported under "ng_trans" with the point, the outputs
+ * then holding the point as far as it was transformed. usertxt is not used. */
+GK_API int ng_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+
+/* Two-dimensional point between two ETRS89 systems named by short names that read as labels
+ * with "_etrs89" appended: names beginning "geo", "utm", "dktm1".."dktm4", "kp2000j",
+ * "kp2000s", "kp2000b", "kfmr", "etrs-tm", "fke", "etrs-lcc", "etrs-laea" (the last three also
+ * in capitals), at most 24 characters. Projection to geographic, geographic to projection, or
+ * both; no datum change. The labels and plan of the last pair are kept (per thread) and reused
+ * while both names are the same. Returns 0 or the lowest ptg status; -5 with the report
+ * "etrs89_trans(unintelligible input_str)" or "...(unintelligible output_str)" for a name
+ * that is not accepted or does not read as an ETRS89 label of a projection or geographic
+ * coordinates, and for coordinates that are not finite. Reports go to tr_error (null: none). */
+GK_API int etrs89_trans(const char* in_name, const char* out_name, double N, double E,
+                        double* Nout, double* Eout, FILE* tr_error);
+
+/* The Danish 1:25000 map sheet of a point in utm32_ed50 (metres). text (at least 16 bytes, or
+ * null) receives the name, Latin-1, e.g. "1513 III SV" (0xD8 for the letter of NØ, SØ).
+ * Returns the 1:100000 sheet number x 100 + the code 10 x quadrant (I..IV) + sub-quadrant
+ * (NØ 1, SØ 2, SV 3, NV 4), e.g. 151333; 1, 2, 3, 4 for a point west, north, south, east of
+ * the covered area (text empty); -2 far outside in both coordinates; -1 when a label cannot
+ * be read, a transformation fails (report on standard error) or the point is not finite. */
+GK_API int u32_to_map(double N, double E, char* text);
+
 /* <<< end regional >>> */
 
 /* ======================================================================================
