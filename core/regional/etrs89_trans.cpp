@@ -33,14 +33,27 @@ constexpr char kSuffix[] = "_etrs89";
 // The longest name whose label text still fits a mini-label buffer.
 constexpr std::size_t kMaxName = MLBLNG - sizeof kSuffix;
 
+// The plan's projection steps as the calls they make; general: the plan has other steps and
+// runs through run_plan (which refuses them).
+struct Call {
+  const geo_lab* lab;
+  int dir;
+};
 struct State {
   geo_lab in{}, out{};
   char in_name[MLBLNG] = "";
   char out_name[MLBLNG] = "";
   bool valid = false;
   Plan plan;
+  Call calls[2] = {};
+  int n_calls = 0;
+  bool general = false;
 };
 thread_local State g;
+
+// name equals the kept name (which ends within MLBLNG): read up to name's end or the first
+// difference. (The library's strcmp is the quickest for these short texts.)
+inline bool same_name(const char* name, const char* kept) { return std::strcmp(name, kept) == 0; }
 
 bool accepted(const char* name) {
   if (name == nullptr) return false;
@@ -121,37 +134,82 @@ int run_plan(const Plan& p, const geo_lab* in, const geo_lab* out, double N, dou
   return status;
 }
 
+namespace {
+
+// The calls of the kept plan, in the order run_plan makes them.
+void compile(State& s) {
+  const Plan& p = s.plan;
+  s.n_calls = 0;
+  s.general = false;
+  for (int i = p.first; i <= p.last; ++i) {
+    if (i == 2) {
+      s.calls[s.n_calls++] = {&s.in, p.m};
+      if (p.shortcut) i = 5;
+    } else if (i == 6) {
+      s.calls[s.n_calls++] = {&s.out, -p.m};
+    } else if (i != 9) {
+      s.general = true;
+      return;
+    }
+  }
+}
+
+// A new pair of names: both labels are read before the kept ones are replaced, so a refused
+// name leaves the last pair, its names and its plan as they were. 0 or the refusal's status.
+[[gnu::noinline]] int take_pair(State& s, const char* in_name, const char* out_name,
+                                FILE* tr_error) {
+  if (!accepted(in_name)) return refuse("etrs89_trans(unintelligible input_str)", tr_error);
+  if (!accepted(out_name)) return refuse("etrs89_trans(unintelligible output_str)", tr_error);
+  geo_lab in{}, out{};
+  if (!read_label(in_name, in)) return refuse("etrs89_trans(unintelligible input_str)", tr_error);
+  if (!read_label(out_name, out)) return refuse("etrs89_trans(unintelligible output_str)", tr_error);
+  s.in = in;
+  s.out = out;
+  std::snprintf(s.in_name, sizeof s.in_name, "%s", in_name);
+  std::snprintf(s.out_name, sizeof s.out_name, "%s", out_name);
+  s.plan = make_plan(s.in.u_c_lab, s.out.u_c_lab);
+  compile(s);
+  s.valid = true;
+  return 0;
+}
+
+// One point: for the kept pair only the comparison of the two names and the projection calls.
+inline int transform(State& s, const char* in_name, const char* out_name, double N, double E,
+                     double* Nout, double* Eout, FILE* tr_error) {
+  if (Nout == nullptr || Eout == nullptr) return refuse("etrs89_trans(no output)", tr_error);
+  if (!s.valid || in_name == nullptr || out_name == nullptr || !same_name(in_name, s.in_name) ||
+      !same_name(out_name, s.out_name)) {
+    *Nout = N;
+    *Eout = E;
+    const int st = take_pair(s, in_name, out_name, tr_error);
+    if (st != 0) return st;
+  }
+  // The projection steps would carry a NaN through as a mere warning.
+  if (!std::isfinite(N) || !std::isfinite(E)) {
+    *Nout = N;
+    *Eout = E;
+    return t_status(tr_error, "", "etrs89_trans(coordinates not finite)", ST_ILLEGAL, "non", "",
+                    N, E);
+  }
+  if (s.general) return run_plan(s.plan, &s.in, &s.out, N, E, Nout, Eout, tr_error);
+  double n = N, e = E;
+  int status = 0;
+  if (s.n_calls > 0) {
+    status = ptg(s.calls[0].lab, s.calls[0].dir, n, e, &n, &e, "etrs89_trans", tr_error);
+    if (s.n_calls > 1 && status >= ST_TOLERANCE) {
+      const int st = ptg(s.calls[1].lab, s.calls[1].dir, n, e, &n, &e, "etrs89_trans", tr_error);
+      if (st < status) status = st;
+    }
+  }
+  *Nout = n;
+  *Eout = e;
+  return status;
+}
+
+}  // namespace
 }  // namespace gk::etrs
 
 extern "C" GK_API int etrs89_trans(const char* in_name, const char* out_name, double N, double E,
                                    double* Nout, double* Eout, FILE* tr_error) {
-  using namespace gk::etrs;
-  if (Nout == nullptr || Eout == nullptr) return refuse("etrs89_trans(no output)", tr_error);
-  *Nout = N;
-  *Eout = E;
-  State& s = g;
-  const bool same = s.valid && in_name != nullptr && out_name != nullptr &&
-                    std::strncmp(in_name, s.in_name, MLBLNG) == 0 &&
-                    std::strncmp(out_name, s.out_name, MLBLNG) == 0;
-  if (!same) {
-    if (!accepted(in_name)) return refuse("etrs89_trans(unintelligible input_str)", tr_error);
-    if (!accepted(out_name)) return refuse("etrs89_trans(unintelligible output_str)", tr_error);
-    // Both labels are read before the kept ones are replaced: a refused name leaves the last
-    // pair, its names and its plan as they were.
-    geo_lab in{}, out{};
-    if (!read_label(in_name, in)) return refuse("etrs89_trans(unintelligible input_str)", tr_error);
-    if (!read_label(out_name, out))
-      return refuse("etrs89_trans(unintelligible output_str)", tr_error);
-    s.in = in;
-    s.out = out;
-    std::snprintf(s.in_name, sizeof s.in_name, "%s", in_name);
-    std::snprintf(s.out_name, sizeof s.out_name, "%s", out_name);
-    s.plan = make_plan(s.in.u_c_lab, s.out.u_c_lab);
-    s.valid = true;
-  }
-  // The projection steps would carry a NaN through as a mere warning.
-  if (!std::isfinite(N) || !std::isfinite(E))
-    return t_status(tr_error, "", "etrs89_trans(coordinates not finite)", ST_ILLEGAL, "non", "",
-                    N, E);
-  return run_plan(s.plan, &s.in, &s.out, N, E, Nout, Eout, tr_error);
+  return gk::etrs::transform(gk::etrs::g, in_name, out_name, N, E, Nout, Eout, tr_error);
 }
