@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../core/regional/dk_tables.hpp"
+#include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
 
@@ -154,6 +155,10 @@ bool load_side(const char* text, Side* side) {
   return true;
 }
 
+// Results (points, listings) go here; standard output itself carries the library's messages
+// to standard error.
+FILE* g_results = stdout;
+
 int list_labels() {
   geo_lab lab{};
   char line[256];
@@ -164,9 +169,9 @@ int list_labels() {
     if (r <= 0) break;
     std::size_t n = std::strlen(line);
     while (n > 0 && line[n - 1] == ' ') --n;
-    std::printf("%.*s\n", static_cast<int>(n), line);
+    std::fprintf(g_results, "%.*s\n", static_cast<int>(n), line);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 int describe(const char* text, const char* how) {
@@ -176,9 +181,9 @@ int describe(const char* text, const char* how) {
     std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
     return kExitUsage;
   }
-  conv_lab(how, &lab, stdout);
-  std::printf("\n");
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  conv_lab(how, &lab, g_results);
+  std::fprintf(g_results, "\n");
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 struct Config {
@@ -302,6 +307,7 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_results = gk::platform::take_result_stream();
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -324,8 +330,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return kExitOk;
+      std::fputs(kUsage, g_results);
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-l") == 0) {
       list = true;
@@ -412,7 +418,7 @@ int main(int argc, char** argv) {
   if (inverse) std::swap(from, to);
   if (!load_side(from, &cfg.from) || !load_side(to, &cfg.to)) return kExitUsage;
 
-  static gk::geoxf::OutBuf out(stdout);
+  static gk::geoxf::OutBuf out(g_results);
   Transformer tr(cfg, out);
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
@@ -441,7 +447,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "geoxf: note: results pass through provisional coefficient tables (see "
                  "data/README.md); they are not official\n");
-  if (out.failed() || std::fflush(stdout) != 0) {
+  if (out.failed() || std::fflush(g_results) != 0) {
     std::fprintf(stderr, "geoxf: writing the output failed\n");
     return kExitPoints;
   }

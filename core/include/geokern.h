@@ -206,7 +206,7 @@ struct tab_lab {
   double L_ext; /* (0, 2pi] for a geographic grid */
   double dB, dL;
   int16_t global;
-  int16_t rsv1;
+  int16_t h_dtm;    /* height datum of c_lab's height label; 0: none (a geoid then realises msl) */
   int32_t n_max;    /* rows; row 0 at B_max */
   int32_t e_max;    /* data columns; column 0 at L_min */
   int32_t nbase;    /* head size, 64 */
@@ -729,7 +729,7 @@ GK_API int ptg_d(const geo_lab* lab, int direct, double N, double E, double* Nou
  * Polynomials and point-in-polygon
  * ====================================================================================== */
 
-/* >>> gpow, gpol, cpow, cpol, inpoly <<< */
+/* >>> gpow, gpol, gk_cpow, cpol, inpoly <<< */
 
 /* Real bivariate polynomial of degree n: (n+1)(n+2)/2 coefficients c(i,j) of x^i y^j ordered by
  * rising power of y and within it by rising power of x. Complex polynomial of degree n in
@@ -739,18 +739,10 @@ GK_API double* gpow(double x, double y, double* terms, int n);
 /* Value of the real polynomial at (x, y) (Horner in x, then in y). */
 GK_API double gpol(const double* coef, int n, double x, double y);
 /* Rows of a fit for the complex polynomial: per power z^k = u + iv, (u, -v) into row1 and
- * (v, u) into row2 (2(n+1) values each). */
-/* The name cpow is also the C99 complex power of <complex.h>; ours takes the fit-row
- * arguments. Do not call the complex power (nor std::pow on std::complex, which lowers to it)
- * in a program linked with this library. */
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wbuiltin-declaration-mismatch"
-#endif
-GK_API void cpow(double x, double y, double* row1, double* row2, int n);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+ * (v, u) into row2 (2(n+1) values each). Exported as gk_cpow, not cpow: that name belongs to
+ * the C library's complex power (<complex.h>), which linking or including GeoKern must never
+ * replace or clash with. */
+GK_API void gk_cpow(double x, double y, double* row1, double* row2, int n);
 /* Value of the complex polynomial at x + iy; returns the real part. */
 GK_API double cpol(const double* coef, int n, double x, double y, double* re, double* im);
 /* Point (B, L) against the polygon {n, B1, L1, ..., Bn, Ln}: 1 inside, 0 on the boundary,
