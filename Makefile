@@ -32,11 +32,14 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# Seconds each fuzz target runs (CI runs a short smoke: make fuzz FUZZ_SECONDS=5).
+FUZZ_SECONDS ?= 60
 fuzz: deps
+	./tools/install_deps.sh fuzz
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DGEOKERN_FUZZ=ON -DGEOKERN_TESTS=OFF >/dev/null
-	cmake --build build-fuzz -j $(JOBS)
-	./fuzz/run_all.sh build-fuzz
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	./fuzz/run_all.sh build-fuzz $(FUZZ_SECONDS)
 
 # Regenerates the bundled EGM96 geoid table data/egm96g.01 from proj-data's egm96_15.gtx.
 EGM96_GTX ?= /usr/share/proj/egm96_15.gtx
