@@ -59,7 +59,7 @@ Result forward(const geo_lab& lab, double n, double e, int digits) {
 }
 
 Result reverse(const geo_lab& lab, const char* mgr) {
-  Result r{0, -1.0, -1.0, -9.0, -9.0, mgr, ""};
+  Result r{0, -1.0, -1.0, -9.0, -9.0, std::string(mgr, strnlen(mgr, GK_MGRS_LNG)), ""};
   std::fflush(stdout);
   ::testing::internal::CaptureStdout();
   r.res = utmtmgr(&lab, -1, &r.n, &r.e, &r.b, &r.l, const_cast<char*>(mgr), 0);
