@@ -26,6 +26,7 @@
 #include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
+#include "geoxf_mgrs.hpp"
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr int kExitUsage = 2;   // bad options or labels: nothing transformed
 constexpr char kUsage[] =
     "usage: geoxf [options] FROM TO [FILE...]\n"
     "       geoxf -l | -D LABEL | -S LABEL\n"
+    "       geoxf --mgrs [-d DIR] [-n DIGITS] [-p N] LABEL [FILE...]   (see geoxf --mgrs -h)\n"
     "\n"
     "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
     "utm32_euref89, geo_euref89, s34j; a label with parameters is one argument). Points are\n"
@@ -68,7 +70,10 @@ constexpr char kUsage[] =
     "  -l         list the known mini-labels\n"
     "  -D LABEL   describe LABEL\n"
     "  -S LABEL   dump every field of LABEL\n"
-    "  -h         this text\n";
+    "  -h         this text\n"
+    "\n"
+    "--mgrs converts between the UTM coordinates of LABEL and MGRS references, both ways;\n"
+    "its references round positions to the nearest unit, where most tools truncate.\n";
 
 int usage_error(const char* fmt, const char* arg) {
   std::fprintf(stderr, "geoxf: ");
@@ -319,6 +324,8 @@ int main(int argc, char** argv) {
   const char* describe_label = nullptr;
   const char* describe_how = "";
 
+  if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
+    return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--") == 0) {

@@ -226,6 +226,41 @@ struct tab_lab {
 };
 typedef struct tab_lab tab_lab;
 
+/* Observation label (lab_type OBS_LAB): kind and type of a block of survey observations with
+ * the a-priori mean errors that weight them (squares in internal units: radians, metres; spp2
+ * is 1 + the distance-proportional error as a ratio). For the monocomparator kinds (5 and 55)
+ * coordlab, the mini-label of the measurements' coordinate system, takes the place of the two
+ * mixed-type errors. The reserved fields keep the record free of padding (labchsum sums the
+ * bytes before ch_sum); the record is 120 bytes. */
+struct obs_lab {
+  int16_t lab_type; /* OBS_LAB; 0 when not valid */
+  int16_t version;
+  char mlb[MLBLNG]; /* kind part, separator, type part */
+  int16_t sepix;    /* length of the kind part */
+  int16_t compl_;   /* 1: separator 'D' (the type's standard mean errors) */
+  int16_t kind;
+  int16_t type;     /* 0: not found */
+  int16_t region;
+  int16_t rsv1;
+  double m2d;       /* md squared: direction or proportional part */
+  double m2c;       /* mc squared: centring or constant part */
+  double spp2;      /* 1 + spp; 1.0 when none */
+  struct typ_dec tpd_md, tpd_mc, tpd_spp;
+  int32_t rsv2;
+  union {
+    struct {
+      double m2dx; /* mixed types: mdx squared */
+      double m2cx; /* mixed types: mcx squared */
+      struct typ_dec tpd_mdx, tpd_mcx;
+    };
+    char coordlab[24]; /* monocomparator kinds: "xxx" when none */
+  };
+  int16_t datum; /* coordinate blocks of GPS type: datum number */
+  int16_t rsv3;
+  int32_t ch_sum;
+};
+typedef struct obs_lab obs_lab;
+
 /* The label record: a union of every kind, as large as its largest member. */
 union geo_lab {
   struct lab_hdr u_hdr;
@@ -234,6 +269,7 @@ union geo_lab {
   struct hgt_lab u_h_lab;
   /* >>> further union members <<< */
   struct tab_lab u_t_lab;
+  struct obs_lab u_o_lab;
 };
 typedef union geo_lab geo_lab;
 
@@ -896,6 +932,49 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
 
 /* >>> translators: utmtmgr, getsinexlin, getsinexver, putsinexver, putsinexval <<< */
 
+/* Size, NUL included, of an MGRS reference: zone, band, 100-km square, 1 to 5 digits each of
+ * easting and northing ("32UNG0000070000"). */
+#define GK_MGRS_LNG 16
+
+/* UTM coordinates of a UTM label <-> MGRS reference (80S to 84N).
+ * direct 1: N, E (metres, in label's zone) to the reference mgr (GK_MGRS_LNG bytes) with
+ *   digits per coordinate (below 1: 1, above 5: 5); positions are rounded to the nearest unit
+ *   of the last digit, not truncated.
+ * direct -1: the reference mgr (7, 9, 11, 13 or 15 characters) to the south-west corner of its
+ *   cell.
+ * Both give N, E in the zone of the reference and the latitude B and longitude L (radians) of
+ * the point. A point more than 3 degrees from the label's central meridian is expressed in
+ * the zone that contains it (the standard zone of its longitude). Returns the reference's zone
+ * minus the label's zone, or -100 with a message on standard output (outputs untouched): a
+ * label that is not UTM, a point outside the latitudes, or a reference that is not
+ * well-formed (length, digits, letters I or O, a band, column or row letter that does not
+ * exist there). The label is read only. */
+GK_API int utmtmgr(const geo_lab* label, int direct, double* N, double* E, double* B, double* L,
+                   char* mgr, int digits);
+
+/* SINEX lines (at most 80 characters). Line states, owned by the caller: 1 header "%=SNX"
+ * read; 101..126 inside a block (codes in the order of the block titles FILE/REFERENCE ..
+ * SOLUTION/NORMAL_EQUATION_MATRIX); -101..-126 that block closed; + 1000 a comment line in
+ * the header part or a block; -1 "%=ENDSNX" (or "%ENDSNX") read; -9999 not SINEX, an unknown block title or
+ * a refused version. */
+#define GK_SINEX_LNG 82 /* line buffer: 81 characters and the NUL */
+/* Reads the next non-empty line (line ends: LF, CR, NUL, end of stream) into line
+ * (GK_SINEX_LNG bytes) and updates *state. A longer line comes as 81 characters without a
+ * state change and its rest as the next line. Returns the characters stored, 0 at the end. */
+GK_API int getsinexlin(char* line, int* state, FILE* stream);
+/* After the header line (state 1): its version in hundredths into *version (2.10: 210);
+ * versions other than 210 and above 202 set the state to -9999, as does any other state.
+ * Returns the state. */
+GK_API int getsinexver(const char* line, int* state, int* version);
+/* With state 1, writes version (0..999, hundredths) as "d.dd" at characters 6..9 of the
+ * header line (at least 10 characters); otherwise the state becomes -9999. Returns it. */
+GK_API int putsinexver(char* line, int* state, int version);
+/* Writes value into the estimate field, characters 47..67 (from 0) of line (GK_SINEX_LNG
+ * bytes; a shorter line is padded with blanks): ".36286762824489500E+7", "-.3628676282448950E+7";
+ * an exponent of two or three digits takes mantissa digits. 0, or -1 for a value that is not
+ * a number (line untouched). */
+GK_API int putsinexval(char* line, double value);
+
 /* <<< end translators >>> */
 
 /* ======================================================================================
@@ -903,6 +982,14 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
  * ====================================================================================== */
 
 /* >>> observations: obs_lab, conv_obs <<< */
+
+/* Observation label reader (kind 9); see the kind-reader contract above. Reading fills lab
+ * as an obs_lab with the mean errors of the type table (separator 'D'), of the stream (source
+ * "input") or of the parameter text, and returns 9; 0 with lab_type 0 for an unknown kind or
+ * type or missing values; 63 for a monocomparator coordinate system that is refused. Printing
+ * ("output": short line, "OUTPUT": with description, "SURVEY": full dump) returns 9 or 0. */
+GK_API int conv_obs(const char* source, const struct lab_def* def, geo_lab* lab,
+                    const void* extra);
 
 /* <<< end observations >>> */
 
