@@ -22,11 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/regional/dk_tables.hpp"
+#include "../core/regional/provisional.hpp"
 #include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
 #include "geoxf_mgrs.hpp"
+#include "geoxf_regional.hpp"
 
 namespace {
 
@@ -55,6 +56,9 @@ constexpr char kUsage[] =
     "cannot be read, gives '*' for each coordinate, with the status report on standard error.\n"
     "Exit status: 0 every point transformed, 1 some line not transformed or file not read,\n"
     "2 bad options or labels.\n"
+    "\n"
+    "Systems of two national families (say Estonian and Faroese) are joined through\n"
+    "geographic ETRS89 with ellipsoidal heights, in two steps.\n"
     "\n"
     "Options:\n"
     "  -d DIR     table directory (default: $GEOKERN_TABDIR, else the built-in one)\n"
@@ -195,6 +199,7 @@ struct Config {
   Side from, to;
   Unit angle, length;
   int8_t geoid_request = 0;
+  gk::geoxf::NationalBridge bridge;
 };
 
 class Transformer {
@@ -260,8 +265,8 @@ class Transformer {
     const double n = in.easting_first ? v[1] : v[0];
     const double e = in.easting_first ? v[0] : v[1];
     double no = 0.0, eo = 0.0, ho = 0.0, gh = 0.0;
-    const int st = gd_trans(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request,
-                            &set_, "", nullptr);
+    const int st = cfg_.bridge.transform(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh,
+                                         cfg_.geoid_request, &set_, "", nullptr);
     const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
     if (st < ST_TOLERANCE) {
       gk::geoxf::put_failed(out_, to.ncoord, sep, s.rest);
@@ -424,14 +429,19 @@ int main(int argc, char** argv) {
   const char* to = args[1];
   if (inverse) std::swap(from, to);
   if (!load_side(from, &cfg.from) || !load_side(to, &cfg.to)) return kExitUsage;
+  if (!cfg.bridge.prepare(cfg.from.lab, cfg.to.lab)) {
+    std::fprintf(stderr, "geoxf: the label geoEeuref89 joining %s and %s is not read\n", from, to);
+    return kExitUsage;
+  }
 
   static gk::geoxf::OutBuf out(g_results);
   Transformer tr(cfg, out);
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
   if (files.empty()) files.push_back("-");
-  // Some Danish coefficient tables are our own fits, not the official ones: say so once.
-  const std::uint64_t provisional_before = gk::dk::provisional_uses();
+  // Some Danish, Estonian and Faroese coefficient tables are our own fits, not the official
+  // ones: say so once.
+  const std::uint64_t provisional_before = gk::regional::provisional_uses();
   for (const char* name : files) {
     if (std::strcmp(name, "-") == 0) {
       all = tr.run(stdin, "<stdin>") && all;
@@ -450,7 +460,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   out.flush();
-  if (gk::dk::provisional_uses() != provisional_before)
+  if (gk::regional::provisional_uses() != provisional_before)
     std::fprintf(stderr,
                  "geoxf: note: results pass through provisional coefficient tables (see "
                  "data/README.md); they are not official\n");

@@ -892,6 +892,24 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
 
 /* >>> regional: ee_trans, eetmtu_g <<< */
 
+/* Estonian systems: utm35 (ETRS89; "EE_utm35_euref89" or "utm35_euref89"), the eetm zones
+ * (eetm27, eetm24, eetm21, eetm0, eetm1, eetm2) and eegeo on Pulkovo 1942 ("eesti42"), the tm
+ * zones tm27, tm24, tm21 and geo on "eeold42", eelmne, eelmse and geo on "eepv37". Cartesian
+ * systems are refused. N, E in metres or radians; H is copied. The plan of the last label pair
+ * is kept per thread and reused while both checksums are unchanged. Every planned step runs
+ * even after an error; returns the lowest status of the steps (their reports are their own). */
+GK_API int ee_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* Polynomial links of the Estonian hubs: mode +1 eetm27 -> utm35, +2 tm27 -> eetm27, +3
+ * eelmne -> utm35, the negative modes back. tm27 eastings here carry the false easting
+ * 500 000 (the label tm27_eeold42 adds the zone's 9 000 000). Outside the mode's outer box:
+ * -3, nothing written; in its border zone: -1 and no back check; a back point off by the
+ * tolerance (1 mm, 4 cm for mode 3) or more: -2. The coefficient tables are provisional fits
+ * (see data/README.md). */
+GK_API int eetmtu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+
 /* <<< end regional >>> */
 
 /* ======================================================================================
@@ -899,6 +917,25 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
  * ====================================================================================== */
 
 /* >>> regional: fe_trans, fk54tu_g, fk89tu_g, fu50tu_g <<< */
+
+/* Faroese systems and UTM zone 29 on ETRS89: utm29 and geo on "euref89" (as
+ * "FE_utm29_euref89" or without the prefix), and in region FE fke, fu50, fg50, fk54, fg54,
+ * fk89. N, E in metres or radians; H is copied. The walk of the last label pair is kept per
+ * thread and reused while both checksums are unchanged; the walk stops at a step below -2.
+ * Returns the lowest status of the steps. */
+GK_API int fe_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* fk54, fk89 and fu50 <-> utm29 on ETRS89: mode > 0 towards utm29, < 0 back, 0 is refused.
+ * A pass 200 km or more from its table's expansion point: -3 (nothing written by a first
+ * pass); a back point off by 1 mm or more: -1, by 10 m or more: -2. The coefficient tables
+ * are provisional fits (see data/README.md). */
+GK_API int fk54tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+GK_API int fk89tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+GK_API int fu50tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
 
 /* <<< end regional >>> */
 

@@ -286,9 +286,7 @@ TEST(GdTransRegional, MissingRegionalFamilyFailsWithItsName) {
     const char* in;
     const char* out;
     const char* name;
-  } cases[] = {{"fk54", "utm29_euref89", "fe_trans"},
-               {"geo_euref89", "geo_nad83g", "ng_trans"},
-               {"geo_euref89", "geo_eesti42", "ee_trans"}};
+  } cases[] = {{"geo_euref89", "geo_nad83g", "ng_trans"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     const geo_lab in = label(c.in), out = label(c.out);

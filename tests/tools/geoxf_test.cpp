@@ -723,4 +723,42 @@ TEST_F(GeoxfProgram, ListingAndDescription) {
   EXPECT_EQ(r.status, 2);
 }
 
+TEST_F(GeoxfProgram, EstonianAndFaroeseSystems) {
+  // The published constant terms of eetmtu_g +1 and fu50tu_g +1 at their expansion points,
+  // with one note of the provisional tables per run.
+  Result r = run("-g off eetm27 utm35_euref89", "6510883.289185 5434819.352771 a\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "6508154.9576 434723.2704 a\n");
+  EXPECT_NE(r.err.find("provisional coefficient tables"), std::string::npos) << r.err;
+  r = run("-g off fu50 FE_utm29_euref89", "6879602.8851 612360.5191\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "6879366.4259 612251.9886\n");
+  // Round trip through three Estonian families and back with -I (the eelmne link holds 4 cm).
+  r = run("-g off tm24_eeold42 eelmse", "6510000.0 8580000.0 p\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Result back = run("-g off -I tm24_eeold42 eelmse", r.out);
+  ASSERT_EQ(back.status, 0) << back.err;
+  const auto v = numbers(back.out);
+  ASSERT_GE(v.size(), 2u) << back.out;
+  EXPECT_NEAR(v[0], 6510000.0, 0.04);
+  EXPECT_NEAR(v[1], 8580000.0, 0.04);
+  // An Estonian and a Faroese system, which the driver does not join in one call, meet through
+  // geographic ETRS89; a Faroese point lies outside every Estonian table, so the point fails
+  // on the boundary rather than on the pair.
+  r = run("-g off fk54 eetm27", "505045 387382\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "* *\n");
+  EXPECT_NE(r.err.find("(status -3)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("illegal"), std::string::npos) << r.err;
+  // fke lies on ETRS89: an Estonian point goes there and back.
+  r = run("-g off eetm27 fke", "6540000 5441000\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Result est = run("-g off fke eetm27", r.out);
+  ASSERT_EQ(est.status, 0) << est.err;
+  const auto w = numbers(est.out);
+  ASSERT_GE(w.size(), 2u) << est.out;
+  EXPECT_NEAR(w[0], 6540000.0, 0.002);
+  EXPECT_NEAR(w[1], 5441000.0, 0.002);
+}
+
 }  // namespace
