@@ -64,7 +64,9 @@ constexpr char kUsage[] =
     "             resolution on the ground (degrees: N + 5)\n"
     "  -u UNIT    unit of angles (default dg: sx, nt, gon, rad, ...) or of lengths (default\n"
     "             m: km, cm, ...); may be given twice. A value may also carry its own unit\n"
-    "             (\"55.5dg\", \"552716.2sx\")\n"
+    "             (\"55.5dg\", \"552716.2sx\"); a geographic coordinate may end in its\n"
+    "             hemisphere instead (\"55.6761N\", \"12.5683E\", \"8.2W\"). Any other text\n"
+    "             in a coordinate field makes the line a bad line\n"
     "  -I         inverse: transform from TO to FROM\n"
     "  -l         list the known mini-labels\n"
     "  -D LABEL   describe LABEL\n"
@@ -127,6 +129,11 @@ struct Side {
   bool easting_first = false;
   bool angular = false;
   Kind kind(int axis) const { return angular && axis < 2 ? Kind::kAngle : Kind::kLength; }
+  gk::geoxf::Hemisphere hemisphere(int axis) const {
+    if (kind(axis) != Kind::kAngle) return gk::geoxf::Hemisphere::kNone;
+    return (axis == 0) != easting_first ? gk::geoxf::Hemisphere::kNorthSouth
+                                        : gk::geoxf::Hemisphere::kEastWest;
+  }
 };
 
 bool load_side(const char* text, Side* side) {
@@ -234,7 +241,8 @@ class Transformer {
     }
     double v[3] = {0.0, 0.0, 0.0};
     for (int k = 0; k < in.ncoord; ++k) {
-      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k])) {
+      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
+                                 in.hemisphere(k))) {
         char what[128];
         std::snprintf(what, sizeof what, "coordinate %d \"%.*s\" is not a number", k + 1,
                       static_cast<int>(std::min<std::size_t>(s.field[k].size(), 64)),

@@ -806,6 +806,56 @@ GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
 
 /* >>> tables: tab3d_set, tabdd_set, tab3d_i, tab3d_c, tab3d_val, tabdd_i, tabdd_c, tabdd_val <<< */
 
+/* A set holding one table of several values per node, with a cache of eight block pages.
+ * Caller-owned, zero-initialised before first use, used by one thread at a time.
+ * tab3d_set: float32 tables, three values per node (T3DTAB) or two (T2DTAB); a page is one
+ * block of 16 nodes x 3 float32. tabdd_set: float64 tables of two values per node (TDDTAB);
+ * a page is 16 nodes x 2 float64. */
+#define GK_TAB3D_PAGES 8
+struct tab3d_set {
+  float pages[GK_TAB3D_PAGES][48];
+  struct tab_lab table;
+  int32_t in_pages; /* blocks found in the cache */
+  int32_t loaded;   /* blocks read from the file */
+  int32_t holes;    /* interpolations refused at a node without data */
+  int32_t page_off[GK_TAB3D_PAGES]; /* file offset of each page's block; -1 empty */
+  int32_t last_page;                /* page filled last; -1 none */
+  int32_t tab_count;                /* 1 while a table is held */
+  int32_t tab_init;                 /* 1 while the set is open */
+};
+typedef struct tab3d_set tab3d_set;
+struct tabdd_set {
+  double pages[GK_TAB3D_PAGES][32];
+  struct tab_lab table;
+  int32_t in_pages;
+  int32_t loaded;
+  int32_t holes;
+  int32_t page_off[GK_TAB3D_PAGES];
+  int32_t last_page;
+  int32_t tab_count;
+  int32_t tab_init;
+};
+typedef struct tabdd_set tabdd_set;
+
+/* Opens set with the table name (more than 3 characters, beginning with a lower-case letter)
+ * of kind tab_type: T3DTAB or T2DTAB of float32 records for tab3d_i, TDDTAB of float64
+ * records for tabdd_i. A table held before is closed first. 1 when open, else -500 (no report;
+ * report is not used). */
+GK_API int tab3d_i(const char* name, int tab_type, tab3d_set* set, char* report);
+GK_API int tabdd_i(const char* name, int tab_type, tabdd_set* set);
+/* Closes the set's table: 0 closed or already closed; 1 when the set holds a kind its family
+ * never opens (nothing is done). */
+GK_API int tab3d_c(tab3d_set* set);
+GK_API int tabdd_c(tabdd_set* set);
+/* Every value of the node at (N, E) of the system lab (a CRD_LAB whose mini-label is the
+ * table's coordinate label, or both on the datums 128..129): radians when geographic, else
+ * metres, interpolated bilinearly into values[3] (T3DTAB) or values[2]. 0; -100 outside the
+ * grid or at a node without data (no report); -200 label does not fit, -6 set closed
+ * (reported into report, GK_STATUS_LNG bytes or null); -800 read error (message on standard
+ * output). After a failure the values are 9998.0 (tab3d_val) or 99999999.0 (tabdd_val). */
+GK_API int tab3d_val(const geo_lab* lab, tab3d_set* set, double N, double E, double* values, char* report);
+GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, double* values, char* report);
+
 /* <<< end tables >>> */
 
 /* ======================================================================================

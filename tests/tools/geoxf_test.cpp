@@ -110,7 +110,11 @@ struct ReadCase {
   Kind kind;
   bool ok;
   double value;  // internal units
+  gk::geoxf::Hemisphere hemi = gk::geoxf::Hemisphere::kNone;
 };
+
+constexpr auto kNS = gk::geoxf::Hemisphere::kNorthSouth;
+constexpr auto kEW = gk::geoxf::Hemisphere::kEastWest;
 
 TEST(GeoxfValues, Read) {
   const ReadCase cases[] = {
@@ -138,14 +142,46 @@ TEST(GeoxfValues, Read) {
       {"", "m", Kind::kLength, false, 0},
       {"1111111111111111111111111111111111111111111111111111111111111111111111x", "m",
        Kind::kLength, false, 0},
+      // A leading letter is no number (a point name in the first column).
+      {"p1", "m", Kind::kLength, false, 0},
+      {"p1", "dg", Kind::kAngle, false, 0},
+      {"p1", "sx", Kind::kAngle, false, 0},
+      {"x55", "dg", Kind::kAngle, false, 0, kNS},
+      {"N55", "dg", Kind::kAngle, false, 0, kNS},
+      // Only names of the unit table, of the value's kind.
+      {"12.5mx", "m", Kind::kLength, false, 0},
+      {"5ppm", "m", Kind::kLength, false, 0},
+      {"12.5 ", "m", Kind::kLength, false, 0},
+      {"12.5dgs", "dg", Kind::kAngle, false, 0},
+      {"12.5e", "dg", Kind::kAngle, false, 0},
+      {"1e5sx", "dg", Kind::kAngle, false, 0},
+      // Hemisphere letters: degrees (the unit in use) with a sign, N/S only on a latitude,
+      // E/W only on a longitude, never on a length or a signed number.
+      {"55.6761N", "dg", Kind::kAngle, true, 55.6761 * kDeg, kNS},
+      {"33.9S", "dg", Kind::kAngle, true, -33.9 * kDeg, kNS},
+      {"12.5683E", "dg", Kind::kAngle, true, 12.5683 * kDeg, kEW},
+      {"0.5W", "dg", Kind::kAngle, true, -0.5 * kDeg, kEW},
+      {"554033.96N", "sx", Kind::kAngle, true, (55.0 + 40.0 / 60 + 33.96 / 3600) * kDeg, kNS},
+      {"1215.5W", "nt", Kind::kAngle, true, -(12.0 + 15.5 / 60) * kDeg, kEW},
+      {"12.5683E", "dg", Kind::kAngle, false, 0, kNS},
+      {"55.6761N", "dg", Kind::kAngle, false, 0, kEW},
+      {"55.6761N", "dg", Kind::kAngle, false, 0},
+      {"12.5E", "m", Kind::kLength, false, 0},
+      {"-55N", "dg", Kind::kAngle, false, 0, kNS},
+      {"+55N", "dg", Kind::kAngle, false, 0, kNS},
+      {"55n", "dg", Kind::kAngle, false, 0, kNS},
+      {"55NN", "dg", Kind::kAngle, false, 0, kNS},
+      {"N", "dg", Kind::kAngle, false, 0, kNS},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.field);
     const Unit u = unit(c.unit, c.kind, 4);
     double v = -1.0;
-    EXPECT_EQ(gk::geoxf::read_value(c.field, u, c.kind, &v), c.ok);
+    EXPECT_EQ(gk::geoxf::read_value(c.field, u, c.kind, &v, c.hemi), c.ok);
     if (c.ok) {
       EXPECT_NEAR(v, c.value, 1e-12 * (1.0 + std::fabs(c.value)));
+    } else {
+      EXPECT_EQ(v, -1.0);  // untouched
     }
   }
 }
@@ -484,6 +520,33 @@ TEST_F(GeoxfProgram, ProvisionalTablesAreNotedOncePerRun) {
     EXPECT_EQ(r.status, 0) << pair << r.err;
     EXPECT_EQ(r.err, "") << pair;
   }
+}
+
+TEST_F(GeoxfProgram, FieldsAreNumbersUnitsOrHemispheres) {
+  // A point name in the first column is a bad line, not a shifted point.
+  Result r = run("utm32_euref89 geo_euref89", "p1,6175804.022,724351.929\n6175804.022,724351.929\n");
+  EXPECT_EQ(r.status, 1);
+  const auto out = split_lines(r.out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "* * p1,6175804.022,724351.929");
+  EXPECT_NE(r.err.find("<stdin>:1: coordinate 1 \"p1\" is not a number"), std::string::npos)
+      << r.err;
+  // Hemisphere letters mean degrees north and east: the same point as the signed numbers.
+  r = run("geo_euref89 utm32_euref89", "55.6761N 12.5683E\n55.6761 12.5683\n-33.9 -0.5\n33.9S 0.5W\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto pts = split_lines(r.out);
+  ASSERT_EQ(pts.size(), 4u);
+  EXPECT_EQ(pts[0], pts[1]);
+  EXPECT_EQ(pts[2], pts[3]);
+  const auto v = numbers(pts[0]);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0], 6175804.0, 100.0);  // Copenhagen
+  EXPECT_NEAR(v[1], 724352.0, 100.0);
+  // With easting first, E/W belong to the first field; a misplaced letter is a bad line.
+  r = run("geoi_euref89 geo_euref89", "12.5683E 55.6761N\n55.6761N 12.5683E\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(split_lines(r.out)[0], "55.676100000 12.568300000");
+  EXPECT_EQ(split_lines(r.out)[1].substr(0, 4), "* * ");
 }
 
 TEST_F(GeoxfProgram, BadLabelsFilesAndOptions) {
