@@ -29,6 +29,10 @@
 #include "geoxf_mgrs.hpp"
 #include "geoxf_regional.hpp"
 
+#ifndef GEOKERN_VERSION
+#define GEOKERN_VERSION "0"
+#endif
+
 namespace {
 
 using gk::geoxf::Kind;
@@ -340,6 +344,10 @@ int main(int argc, char** argv) {
     if (a[0] != '-' || a[1] == '\0') {
       args.push_back(a);
       continue;
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      std::printf("geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION, gettabdir());
+      return kExitOk;
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
       std::fputs(kUsage, g_results);

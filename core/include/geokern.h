@@ -1031,6 +1031,31 @@ GK_API int conv_obs(const char* source, const struct lab_def* def, geo_lab* lab,
 /* <<< end observations >>> */
 
 /* ======================================================================================
+ * EPSG codes
+ * ====================================================================================== */
+
+/* >>> epsg: epsg_lab, epsg_of_lab, epsg_list <<< */
+
+/* A text "EPSG:<code>" (any case; blanks around the code allowed) names the coordinate system
+ * of a mini-label: the one that epsg.txt (a reference file: current directory, then the table
+ * directory) gives the code. Returns 1 with that label in label (size bytes), 0 when text is
+ * no EPSG reference (label and why untouched: use text as a label), -1 when the code is not
+ * one we can express, the file is missing, or the label would not fit: why (why_size bytes,
+ * may be null) then says so, naming the code. The file is read once per process. */
+GK_API int epsg_lab(const char* text, char* label, size_t size, char* why, size_t why_size);
+
+/* The first EPSG code that epsg.txt gives label (compared as written there), or 0. */
+GK_API int epsg_of_lab(const char* label);
+
+/* Entry index (from 0) of epsg.txt: its code, label and EPSG name (each cut to its buffer;
+ * label or name may be null). Returns 1 for a code we express, -1 for a code listed as not
+ * expressible (label ""; name then ends with the reason), 0 past the last entry. */
+GK_API int epsg_list(int index, int* code, char* label, size_t label_size, char* name,
+                     size_t name_size);
+
+/* <<< end epsg >>> */
+
+/* ======================================================================================
  * Batch transformation and concurrent use
  * ====================================================================================== */
 
