@@ -22,11 +22,18 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/regional/dk_tables.hpp"
+#include "../core/regional/provisional.hpp"
+#include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_greenland.hpp"
 #include "geoxf_io.hpp"
+#include "geoxf_mgrs.hpp"
+#include "geoxf_regional.hpp"
 #include "geoxf_sheet.hpp"
+
+#ifndef GEOKERN_VERSION
+#define GEOKERN_VERSION "0"
+#endif
 
 namespace {
 
@@ -42,6 +49,7 @@ constexpr char kUsage[] =
     "usage: geoxf [options] FROM TO [FILE...]\n"
     "       geoxf -l | -D LABEL | -S LABEL\n"
     "       geoxf -M LABEL [FILE...]\n"
+    "       geoxf --mgrs [-d DIR] [-n DIGITS] [-p N] LABEL [FILE...]   (see geoxf --mgrs -h)\n"
     "\n"
     "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
     "utm32_euref89, geo_euref89, s34j; a label with parameters is one argument). Points are\n"
@@ -55,6 +63,9 @@ constexpr char kUsage[] =
     "cannot be read, gives '*' for each coordinate, with the status report on standard error.\n"
     "Exit status: 0 every point transformed, 1 some line not transformed or file not read,\n"
     "2 bad options or labels.\n"
+    "\n"
+    "Systems of two national families (say Estonian and Faroese) are joined through\n"
+    "geographic ETRS89 with ellipsoidal heights, in two steps.\n"
     "\n"
     "Options:\n"
     "  -d DIR     table directory (default: $GEOKERN_TABDIR, else the built-in one)\n"
@@ -73,7 +84,10 @@ constexpr char kUsage[] =
     "  -M LABEL   the Danish 1:25000 map sheet of each point, given in LABEL: the line and\n"
     "             two more columns, the sheet code and name (\"151333 1513 III SV\", Latin-1),\n"
     "             or for a point beyond the sheets the side (\"1 west\", \"2 north\", ...)\n"
-    "  -h         this text\n";
+    "  -h         this text\n"
+    "\n"
+    "--mgrs converts between the UTM coordinates of LABEL and MGRS references, both ways;\n"
+    "its references round positions to the nearest unit, where most tools truncate.\n";
 
 int usage_error(const char* fmt, const char* arg) {
   std::fprintf(stderr, "geoxf: ");
@@ -160,6 +174,10 @@ bool load_side(const char* text, Side* side) {
   return true;
 }
 
+// Results (points, listings) go here; standard output itself carries the library's messages
+// to standard error.
+FILE* g_results = stdout;
+
 int list_labels() {
   geo_lab lab{};
   char line[256];
@@ -170,9 +188,9 @@ int list_labels() {
     if (r <= 0) break;
     std::size_t n = std::strlen(line);
     while (n > 0 && line[n - 1] == ' ') --n;
-    std::printf("%.*s\n", static_cast<int>(n), line);
+    std::fprintf(g_results, "%.*s\n", static_cast<int>(n), line);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 int describe(const char* text, const char* how) {
@@ -182,15 +200,16 @@ int describe(const char* text, const char* how) {
     std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
     return kExitUsage;
   }
-  conv_lab(how, &lab, stdout);
-  std::printf("\n");
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  conv_lab(how, &lab, g_results);
+  std::fprintf(g_results, "\n");
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 struct Config {
   Side from, to;
   Unit angle, length;
   int8_t geoid_request = 0;
+  gk::geoxf::NationalBridge bridge;
 };
 
 class Transformer {
@@ -256,8 +275,8 @@ class Transformer {
     const double n = in.easting_first ? v[1] : v[0];
     const double e = in.easting_first ? v[0] : v[1];
     double no = 0.0, eo = 0.0, ho = 0.0, gh = 0.0;
-    const int st = gd_trans(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request,
-                            &set_, "", nullptr);
+    const int st = cfg_.bridge.transform(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh,
+                                         cfg_.geoid_request, &set_, "", nullptr);
     const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
     if (st < ST_TOLERANCE) {
       gk::geoxf::put_failed(out_, to.ncoord, sep, s.rest);
@@ -308,6 +327,10 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The MGRS filter keeps the library's refusals apart from its results on its own.
+  if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
+    return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
+  g_results = gk::platform::take_result_stream();
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -330,9 +353,14 @@ int main(int argc, char** argv) {
       args.push_back(a);
       continue;
     }
+    if (std::strcmp(a, "--version") == 0) {
+      std::fprintf(g_results, "geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION,
+                   gettabdir());
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
+    }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return kExitOk;
+      std::fputs(kUsage, g_results);
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-l") == 0) {
       list = true;
@@ -401,7 +429,7 @@ int main(int argc, char** argv) {
     if (!load_side(sheet_label, &side)) return kExitUsage;
     std::vector<const char*> files(args.begin(), args.end());
     if (files.empty()) files.push_back("-");
-    return gk::geoxf::print_sheets(side.lab, files);
+    return gk::geoxf::print_sheets(side.lab, files, g_results);
   }
   if (args.size() < 2) return usage_error("%s", "FROM and TO labels are needed");
 
@@ -429,14 +457,19 @@ int main(int argc, char** argv) {
   if (inverse) std::swap(from, to);
   if (!load_side(from, &cfg.from) || !load_side(to, &cfg.to)) return kExitUsage;
   if (!gk::geoxf::greenland_table_ready(cfg.from.lab, cfg.to.lab, from, to)) return kExitUsage;
+  if (!cfg.bridge.prepare(cfg.from.lab, cfg.to.lab)) {
+    std::fprintf(stderr, "geoxf: the label geoEeuref89 joining %s and %s is not read\n", from, to);
+    return kExitUsage;
+  }
 
-  static gk::geoxf::OutBuf out(stdout);
+  static gk::geoxf::OutBuf out(g_results);
   Transformer tr(cfg, out);
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
   if (files.empty()) files.push_back("-");
-  // Some Danish coefficient tables are our own fits, not the official ones: say so once.
-  const std::uint64_t provisional_before = gk::dk::provisional_uses();
+  // Some Danish, Estonian and Faroese coefficient tables are our own fits, not the official
+  // ones: say so once.
+  const std::uint64_t provisional_before = gk::regional::provisional_uses();
   for (const char* name : files) {
     if (std::strcmp(name, "-") == 0) {
       all = tr.run(stdin, "<stdin>") && all;
@@ -455,11 +488,11 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   out.flush();
-  if (gk::dk::provisional_uses() != provisional_before)
+  if (gk::regional::provisional_uses() != provisional_before)
     std::fprintf(stderr,
                  "geoxf: note: results pass through provisional coefficient tables (see "
                  "data/README.md); they are not official\n");
-  if (out.failed() || std::fflush(stdout) != 0) {
+  if (out.failed() || std::fflush(g_results) != 0) {
     std::fprintf(stderr, "geoxf: writing the output failed\n");
     return kExitPoints;
   }

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/regional/dk_tables.hpp"
+#include "../core/regional/provisional.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
 
@@ -115,10 +115,11 @@ inline bool sheets_of(FILE* f, const char* file, const geo_lab& lab, OutBuf& out
   return all;
 }
 
-// geoxf -M: exit status 0 when every point line was answered (a sheet or a side), 1 otherwise.
-inline int print_sheets(const geo_lab& lab, const std::vector<const char*>& files) {
-  static OutBuf out(stdout);
-  const std::uint64_t provisional_before = gk::dk::provisional_uses();
+// geoxf -M, results to the stream results: exit status 0 when every point line was answered (a
+// sheet or a side), 1 otherwise.
+inline int print_sheets(const geo_lab& lab, const std::vector<const char*>& files, FILE* results) {
+  static OutBuf out(results);
+  const std::uint64_t provisional_before = gk::regional::provisional_uses();
   bool all = true;
   for (const char* name : files) {
     if (std::strcmp(name, "-") == 0) {
@@ -136,7 +137,7 @@ inline int print_sheets(const geo_lab& lab, const std::vector<const char*>& file
     std::fclose(f);
   }
   out.flush();
-  if (gk::dk::provisional_uses() != provisional_before)
+  if (gk::regional::provisional_uses() != provisional_before)
     std::fprintf(stderr,
                  "geoxf: note: the sheets of the main grid pass through a provisional coefficient "
                  "table (see data/README.md); near sheet edges they are not certain\n");

@@ -1,26 +1,7 @@
-// Stand-ins for the regional transformations until their families are built: each refuses
-// every point with ST_ILLEGAL and a report naming the system that is missing, so a plan that
-// needs one fails cleanly instead of producing a made-up point. Replaced as the families land.
+// The regional transformations by the driver's regional kind.
 #include "driver/regional.hpp"
 
 namespace gk::driver {
-namespace {
-
-int missing(const char* what, double N, double E, const char* usertxt, FILE* tr_error) {
-  return t_status(tr_error, usertxt, what, ST_ILLEGAL, "non", "", N, E);
-}
-
-int fe_missing(const geo_lab*, const geo_lab*, double N, double E, double, double*, double*,
-               double*, const char* usertxt, FILE* tr_error) {
-  return missing("fe_trans(Faroese transformation not installed)", N, E, usertxt, tr_error);
-}
-
-int ee_missing(const geo_lab*, const geo_lab*, double N, double E, double, double*, double*,
-               double*, const char* usertxt, FILE* tr_error) {
-  return missing("ee_trans(Estonian transformation not installed)", N, E, usertxt, tr_error);
-}
-
-}  // namespace
 
 RegionalFn regional_function(int kind) {
   switch (kind) {
@@ -30,9 +11,9 @@ RegionalFn regional_function(int kind) {
     case 4:
       return ng_trans;
     case 5:
-      return fe_missing;
+      return fe_trans;
     case 6:
-      return ee_missing;
+      return ee_trans;
     default:
       return nullptr;
   }
