@@ -23,9 +23,15 @@
 #include <vector>
 
 #include "../core/regional/provisional.hpp"
+#include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
+#include "geoxf_mgrs.hpp"
 #include "geoxf_regional.hpp"
+
+#ifndef GEOKERN_VERSION
+#define GEOKERN_VERSION "0"
+#endif
 
 namespace {
 
@@ -40,6 +46,7 @@ constexpr int kExitUsage = 2;   // bad options or labels: nothing transformed
 constexpr char kUsage[] =
     "usage: geoxf [options] FROM TO [FILE...]\n"
     "       geoxf -l | -D LABEL | -S LABEL\n"
+    "       geoxf --mgrs [-d DIR] [-n DIGITS] [-p N] LABEL [FILE...]   (see geoxf --mgrs -h)\n"
     "\n"
     "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
     "utm32_euref89, geo_euref89, s34j; a label with parameters is one argument). Points are\n"
@@ -64,12 +71,17 @@ constexpr char kUsage[] =
     "             resolution on the ground (degrees: N + 5)\n"
     "  -u UNIT    unit of angles (default dg: sx, nt, gon, rad, ...) or of lengths (default\n"
     "             m: km, cm, ...); may be given twice. A value may also carry its own unit\n"
-    "             (\"55.5dg\", \"552716.2sx\")\n"
+    "             (\"55.5dg\", \"552716.2sx\"); a geographic coordinate may end in its\n"
+    "             hemisphere instead (\"55.6761N\", \"12.5683E\", \"8.2W\"). Any other text\n"
+    "             in a coordinate field makes the line a bad line\n"
     "  -I         inverse: transform from TO to FROM\n"
     "  -l         list the known mini-labels\n"
     "  -D LABEL   describe LABEL\n"
     "  -S LABEL   dump every field of LABEL\n"
-    "  -h         this text\n";
+    "  -h         this text\n"
+    "\n"
+    "--mgrs converts between the UTM coordinates of LABEL and MGRS references, both ways;\n"
+    "its references round positions to the nearest unit, where most tools truncate.\n";
 
 int usage_error(const char* fmt, const char* arg) {
   std::fprintf(stderr, "geoxf: ");
@@ -127,6 +139,11 @@ struct Side {
   bool easting_first = false;
   bool angular = false;
   Kind kind(int axis) const { return angular && axis < 2 ? Kind::kAngle : Kind::kLength; }
+  gk::geoxf::Hemisphere hemisphere(int axis) const {
+    if (kind(axis) != Kind::kAngle) return gk::geoxf::Hemisphere::kNone;
+    return (axis == 0) != easting_first ? gk::geoxf::Hemisphere::kNorthSouth
+                                        : gk::geoxf::Hemisphere::kEastWest;
+  }
 };
 
 bool load_side(const char* text, Side* side) {
@@ -151,6 +168,10 @@ bool load_side(const char* text, Side* side) {
   return true;
 }
 
+// Results (points, listings) go here; standard output itself carries the library's messages
+// to standard error.
+FILE* g_results = stdout;
+
 int list_labels() {
   geo_lab lab{};
   char line[256];
@@ -161,9 +182,9 @@ int list_labels() {
     if (r <= 0) break;
     std::size_t n = std::strlen(line);
     while (n > 0 && line[n - 1] == ' ') --n;
-    std::printf("%.*s\n", static_cast<int>(n), line);
+    std::fprintf(g_results, "%.*s\n", static_cast<int>(n), line);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 int describe(const char* text, const char* how) {
@@ -173,9 +194,9 @@ int describe(const char* text, const char* how) {
     std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
     return kExitUsage;
   }
-  conv_lab(how, &lab, stdout);
-  std::printf("\n");
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  conv_lab(how, &lab, g_results);
+  std::fprintf(g_results, "\n");
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 struct Config {
@@ -235,7 +256,8 @@ class Transformer {
     }
     double v[3] = {0.0, 0.0, 0.0};
     for (int k = 0; k < in.ncoord; ++k) {
-      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k])) {
+      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
+                                 in.hemisphere(k))) {
         char what[128];
         std::snprintf(what, sizeof what, "coordinate %d \"%.*s\" is not a number", k + 1,
                       static_cast<int>(std::min<std::size_t>(s.field[k].size(), 64)),
@@ -299,6 +321,7 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_results = gk::platform::take_result_stream();
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -310,6 +333,8 @@ int main(int argc, char** argv) {
   const char* describe_label = nullptr;
   const char* describe_how = "";
 
+  if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
+    return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--") == 0) {
@@ -320,9 +345,13 @@ int main(int argc, char** argv) {
       args.push_back(a);
       continue;
     }
-    if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-      std::fputs(kUsage, stdout);
+    if (std::strcmp(a, "--version") == 0) {
+      std::printf("geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION, gettabdir());
       return kExitOk;
+    }
+    if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+      std::fputs(kUsage, g_results);
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-l") == 0) {
       list = true;
@@ -413,7 +442,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  static gk::geoxf::OutBuf out(stdout);
+  static gk::geoxf::OutBuf out(g_results);
   Transformer tr(cfg, out);
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
@@ -443,7 +472,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "geoxf: note: results pass through provisional coefficient tables (see "
                  "data/README.md); they are not official\n");
-  if (out.failed() || std::fflush(stdout) != 0) {
+  if (out.failed() || std::fflush(g_results) != 0) {
     std::fprintf(stderr, "geoxf: writing the output failed\n");
     return kExitPoints;
   }
