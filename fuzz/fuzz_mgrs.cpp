@@ -18,7 +18,6 @@ geo_lab g_labels[2][61];
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   settabdir(GEOKERN_DATA_DIR "/");
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();  // refusals
-  if (std::freopen("/dev/null", "w", stderr) == nullptr) std::abort();  // ptg reports
   for (int z = 1; z <= 60; ++z) {
     char text[32];
     std::snprintf(text, sizeof text, "utm%02d_wgs84", z);
