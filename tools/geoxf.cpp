@@ -22,10 +22,16 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/regional/dk_tables.hpp"
+#include "../core/regional/provisional.hpp"
+#include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
 #include "geoxf_mgrs.hpp"
+#include "geoxf_regional.hpp"
+
+#ifndef GEOKERN_VERSION
+#define GEOKERN_VERSION "0"
+#endif
 
 namespace {
 
@@ -54,6 +60,9 @@ constexpr char kUsage[] =
     "cannot be read, gives '*' for each coordinate, with the status report on standard error.\n"
     "Exit status: 0 every point transformed, 1 some line not transformed or file not read,\n"
     "2 bad options or labels.\n"
+    "\n"
+    "Systems of two national families (say Estonian and Faroese) are joined through\n"
+    "geographic ETRS89 with ellipsoidal heights, in two steps.\n"
     "\n"
     "Options:\n"
     "  -d DIR     table directory (default: $GEOKERN_TABDIR, else the built-in one)\n"
@@ -159,6 +168,10 @@ bool load_side(const char* text, Side* side) {
   return true;
 }
 
+// Results (points, listings) go here; standard output itself carries the library's messages
+// to standard error.
+FILE* g_results = stdout;
+
 int list_labels() {
   geo_lab lab{};
   char line[256];
@@ -169,9 +182,9 @@ int list_labels() {
     if (r <= 0) break;
     std::size_t n = std::strlen(line);
     while (n > 0 && line[n - 1] == ' ') --n;
-    std::printf("%.*s\n", static_cast<int>(n), line);
+    std::fprintf(g_results, "%.*s\n", static_cast<int>(n), line);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 int describe(const char* text, const char* how) {
@@ -181,15 +194,16 @@ int describe(const char* text, const char* how) {
     std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
     return kExitUsage;
   }
-  conv_lab(how, &lab, stdout);
-  std::printf("\n");
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  conv_lab(how, &lab, g_results);
+  std::fprintf(g_results, "\n");
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 struct Config {
   Side from, to;
   Unit angle, length;
   int8_t geoid_request = 0;
+  gk::geoxf::NationalBridge bridge;
 };
 
 class Transformer {
@@ -255,8 +269,8 @@ class Transformer {
     const double n = in.easting_first ? v[1] : v[0];
     const double e = in.easting_first ? v[0] : v[1];
     double no = 0.0, eo = 0.0, ho = 0.0, gh = 0.0;
-    const int st = gd_trans(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request,
-                            &set_, "", nullptr);
+    const int st = cfg_.bridge.transform(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh,
+                                         cfg_.geoid_request, &set_, "", nullptr);
     const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
     if (st < ST_TOLERANCE) {
       gk::geoxf::put_failed(out_, to.ncoord, sep, s.rest);
@@ -307,6 +321,7 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_results = gk::platform::take_result_stream();
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -330,9 +345,13 @@ int main(int argc, char** argv) {
       args.push_back(a);
       continue;
     }
-    if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-      std::fputs(kUsage, stdout);
+    if (std::strcmp(a, "--version") == 0) {
+      std::printf("geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION, gettabdir());
       return kExitOk;
+    }
+    if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+      std::fputs(kUsage, g_results);
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-l") == 0) {
       list = true;
@@ -418,14 +437,19 @@ int main(int argc, char** argv) {
   const char* to = args[1];
   if (inverse) std::swap(from, to);
   if (!load_side(from, &cfg.from) || !load_side(to, &cfg.to)) return kExitUsage;
+  if (!cfg.bridge.prepare(cfg.from.lab, cfg.to.lab)) {
+    std::fprintf(stderr, "geoxf: the label geoEeuref89 joining %s and %s is not read\n", from, to);
+    return kExitUsage;
+  }
 
-  static gk::geoxf::OutBuf out(stdout);
+  static gk::geoxf::OutBuf out(g_results);
   Transformer tr(cfg, out);
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
   if (files.empty()) files.push_back("-");
-  // Some Danish coefficient tables are our own fits, not the official ones: say so once.
-  const std::uint64_t provisional_before = gk::dk::provisional_uses();
+  // Some Danish, Estonian and Faroese coefficient tables are our own fits, not the official
+  // ones: say so once.
+  const std::uint64_t provisional_before = gk::regional::provisional_uses();
   for (const char* name : files) {
     if (std::strcmp(name, "-") == 0) {
       all = tr.run(stdin, "<stdin>") && all;
@@ -444,11 +468,11 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   out.flush();
-  if (gk::dk::provisional_uses() != provisional_before)
+  if (gk::regional::provisional_uses() != provisional_before)
     std::fprintf(stderr,
                  "geoxf: note: results pass through provisional coefficient tables (see "
                  "data/README.md); they are not official\n");
-  if (out.failed() || std::fflush(stdout) != 0) {
+  if (out.failed() || std::fflush(g_results) != 0) {
     std::fprintf(stderr, "geoxf: writing the output failed\n");
     return kExitPoints;
   }

@@ -206,7 +206,7 @@ struct tab_lab {
   double L_ext; /* (0, 2pi] for a geographic grid */
   double dB, dL;
   int16_t global;
-  int16_t rsv1;
+  int16_t h_dtm;    /* height datum of c_lab's height label; 0: none (a geoid then realises msl) */
   int32_t n_max;    /* rows; row 0 at B_max */
   int32_t e_max;    /* data columns; column 0 at L_min */
   int32_t nbase;    /* head size, 64 */
@@ -765,7 +765,7 @@ GK_API int ptg_d(const geo_lab* lab, int direct, double N, double E, double* Nou
  * Polynomials and point-in-polygon
  * ====================================================================================== */
 
-/* >>> gpow, gpol, cpow, cpol, inpoly <<< */
+/* >>> gpow, gpol, gk_cpow, cpol, inpoly <<< */
 
 /* Real bivariate polynomial of degree n: (n+1)(n+2)/2 coefficients c(i,j) of x^i y^j ordered by
  * rising power of y and within it by rising power of x. Complex polynomial of degree n in
@@ -775,18 +775,10 @@ GK_API double* gpow(double x, double y, double* terms, int n);
 /* Value of the real polynomial at (x, y) (Horner in x, then in y). */
 GK_API double gpol(const double* coef, int n, double x, double y);
 /* Rows of a fit for the complex polynomial: per power z^k = u + iv, (u, -v) into row1 and
- * (v, u) into row2 (2(n+1) values each). */
-/* The name cpow is also the C99 complex power of <complex.h>; ours takes the fit-row
- * arguments. Do not call the complex power (nor std::pow on std::complex, which lowers to it)
- * in a program linked with this library. */
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wbuiltin-declaration-mismatch"
-#endif
-GK_API void cpow(double x, double y, double* row1, double* row2, int n);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+ * (v, u) into row2 (2(n+1) values each). Exported as gk_cpow, not cpow: that name belongs to
+ * the C library's complex power (<complex.h>), which linking or including GeoKern must never
+ * replace or clash with. */
+GK_API void gk_cpow(double x, double y, double* row1, double* row2, int n);
 /* Value of the complex polynomial at x + iy; returns the real part. */
 GK_API double cpol(const double* coef, int n, double x, double y, double* re, double* im);
 /* Point (B, L) against the polygon {n, B1, L1, ..., Bn, Ln}: 1 inside, 0 on the boundary,
@@ -900,6 +892,24 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
 
 /* >>> regional: ee_trans, eetmtu_g <<< */
 
+/* Estonian systems: utm35 (ETRS89; "EE_utm35_euref89" or "utm35_euref89"), the eetm zones
+ * (eetm27, eetm24, eetm21, eetm0, eetm1, eetm2) and eegeo on Pulkovo 1942 ("eesti42"), the tm
+ * zones tm27, tm24, tm21 and geo on "eeold42", eelmne, eelmse and geo on "eepv37". Cartesian
+ * systems are refused. N, E in metres or radians; H is copied. The plan of the last label pair
+ * is kept per thread and reused while both checksums are unchanged. Every planned step runs
+ * even after an error; returns the lowest status of the steps (their reports are their own). */
+GK_API int ee_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* Polynomial links of the Estonian hubs: mode +1 eetm27 -> utm35, +2 tm27 -> eetm27, +3
+ * eelmne -> utm35, the negative modes back. tm27 eastings here carry the false easting
+ * 500 000 (the label tm27_eeold42 adds the zone's 9 000 000). Outside the mode's outer box:
+ * -3, nothing written; in its border zone: -1 and no back check; a back point off by the
+ * tolerance (1 mm, 4 cm for mode 3) or more: -2. The coefficient tables are provisional fits
+ * (see data/README.md). */
+GK_API int eetmtu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+
 /* <<< end regional >>> */
 
 /* ======================================================================================
@@ -907,6 +917,25 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
  * ====================================================================================== */
 
 /* >>> regional: fe_trans, fk54tu_g, fk89tu_g, fu50tu_g <<< */
+
+/* Faroese systems and UTM zone 29 on ETRS89: utm29 and geo on "euref89" (as
+ * "FE_utm29_euref89" or without the prefix), and in region FE fke, fu50, fg50, fk54, fg54,
+ * fk89. N, E in metres or radians; H is copied. The walk of the last label pair is kept per
+ * thread and reused while both checksums are unchanged; the walk stops at a step below -2.
+ * Returns the lowest status of the steps. */
+GK_API int fe_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* fk54, fk89 and fu50 <-> utm29 on ETRS89: mode > 0 towards utm29, < 0 back, 0 is refused.
+ * A pass 200 km or more from its table's expansion point: -3 (nothing written by a first
+ * pass); a back point off by 1 mm or more: -1, by 10 m or more: -2. The coefficient tables
+ * are provisional fits (see data/README.md). */
+GK_API int fk54tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+GK_API int fk89tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+GK_API int fu50tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
 
 /* <<< end regional >>> */
 
@@ -1000,6 +1029,31 @@ GK_API int conv_obs(const char* source, const struct lab_def* def, geo_lab* lab,
                     const void* extra);
 
 /* <<< end observations >>> */
+
+/* ======================================================================================
+ * EPSG codes
+ * ====================================================================================== */
+
+/* >>> epsg: epsg_lab, epsg_of_lab, epsg_list <<< */
+
+/* A text "EPSG:<code>" (any case; blanks around the code allowed) names the coordinate system
+ * of a mini-label: the one that epsg.txt (a reference file: current directory, then the table
+ * directory) gives the code. Returns 1 with that label in label (size bytes), 0 when text is
+ * no EPSG reference (label and why untouched: use text as a label), -1 when the code is not
+ * one we can express, the file is missing, or the label would not fit: why (why_size bytes,
+ * may be null) then says so, naming the code. The file is read once per process. */
+GK_API int epsg_lab(const char* text, char* label, size_t size, char* why, size_t why_size);
+
+/* The first EPSG code that epsg.txt gives label (compared as written there), or 0. */
+GK_API int epsg_of_lab(const char* label);
+
+/* Entry index (from 0) of epsg.txt: its code, label and EPSG name (each cut to its buffer;
+ * label or name may be null). Returns 1 for a code we express, -1 for a code listed as not
+ * expressible (label ""; name then ends with the reason), 0 past the last entry. */
+GK_API int epsg_list(int index, int* code, char* label, size_t label_size, char* name,
+                     size_t name_size);
+
+/* <<< end epsg >>> */
 
 /* ======================================================================================
  * Batch transformation and concurrent use
