@@ -18,6 +18,12 @@ geo_lab g_labels[2][61];
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   settabdir(GEOKERN_DATA_DIR "/");
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();  // refusals
+  // ptg reports every point it cannot project on the stream stderr names. That name is made to
+  // point elsewhere, while descriptor 2 stays open: the fuzzer's and the sanitizers' reports,
+  // written there through their own handles, still reach the run's output.
+  FILE* quiet = std::fopen("/dev/null", "w");
+  if (quiet == nullptr) std::abort();
+  stderr = quiet;
   for (int z = 1; z <= 60; ++z) {
     char text[32];
     std::snprintf(text, sizeof text, "utm%02d_wgs84", z);
