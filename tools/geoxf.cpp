@@ -321,6 +321,9 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The MGRS filter keeps the library's refusals apart from its results on its own.
+  if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
+    return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
   g_results = gk::platform::take_result_stream();
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
@@ -333,8 +336,6 @@ int main(int argc, char** argv) {
   const char* describe_label = nullptr;
   const char* describe_how = "";
 
-  if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
-    return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--") == 0) {
@@ -346,8 +347,9 @@ int main(int argc, char** argv) {
       continue;
     }
     if (std::strcmp(a, "--version") == 0) {
-      std::printf("geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION, gettabdir());
-      return kExitOk;
+      std::fprintf(g_results, "geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION,
+                   gettabdir());
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
       std::fputs(kUsage, g_results);
