@@ -321,7 +321,6 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_results = gk::platform::take_result_stream();
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -333,8 +332,10 @@ int main(int argc, char** argv) {
   const char* describe_label = nullptr;
   const char* describe_how = "";
 
+  // --mgrs keeps its results apart itself.
   if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
     return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
+  g_results = gk::platform::take_result_stream();
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--") == 0) {
@@ -346,7 +347,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (std::strcmp(a, "--version") == 0) {
-      std::printf("geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION, gettabdir());
+      std::fprintf(g_results, "geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION,
+                   gettabdir());
       return kExitOk;
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
