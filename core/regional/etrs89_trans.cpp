@@ -3,6 +3,7 @@
 // two through geographic coordinates on the one datum, without the general driver's datum,
 // height and regional machinery. The labels and the plan of the last pair are kept per thread
 // and reused while the same two names come again.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,11 +63,16 @@ bool accepted(const char* name) {
   return false;
 }
 
-// Reads name + "_etrs89" into lab. Refused: a name too long for the label buffers, a text that
-// is no coordinate label, and a label without a chain level or off the ETRS89 datums (the
-// reduced chain knows no datum change, so such a pair would come out unshifted).
+// Reads name + "_etrs89" into lab. Refused: a name too long for the label buffers, one with a
+// blank or a '/' (it cannot be a system name; the label reader would take the text as parameters
+// or as the name of a file to read a label from), a text that is no coordinate label, and a
+// label without a chain level or off the ETRS89 datums (the reduced chain knows no datum change,
+// so such a pair would come out unshifted).
 bool read_label(const char* name, geo_lab& lab) {
-  if (strnlen(name, kMaxName + 1) > kMaxName) return false;
+  const std::size_t n = strnlen(name, kMaxName + 1);
+  if (n > kMaxName) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (name[i] == '/' || std::isspace(static_cast<unsigned char>(name[i]))) return false;
   char text[MLBLNG];
   std::snprintf(text, sizeof text, "%s%s", name, kSuffix);
   if (conv_lab_is_operation(text)) return false;

@@ -155,6 +155,8 @@ TEST(Etrs89Trans, RefusedNames) {
       {"geo_etrs89", "utm32", "etrs89_trans(unintelligible input_str)"},
       {"utm32", "geo_ed50", "etrs89_trans(unintelligible output_str)"},
       {"utm32 x", "geo", "etrs89_trans(unintelligible input_str)"},
+      {"geo/../x", "utm32", "etrs89_trans(unintelligible input_str)"},
+      {"utm32", "utm33\t", "etrs89_trans(unintelligible output_str)"},
       // longer than the label buffers allow
       {long_name.c_str(), "geo", "etrs89_trans(unintelligible input_str)"},
       {"geo", long_name.c_str(), "etrs89_trans(unintelligible output_str)"},
