@@ -60,7 +60,7 @@ double take(const uint8_t*& p, const uint8_t* end) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/gk_fuzz_regional_XXXXXX";
+  char dir[] = "/tmp/gk_fuzz_greenland_XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
   const std::string d = std::string(dir) + "/";
   write(d + "def_grs.txt", copy_of(GEOKERN_DATA_DIR "/def_grs.txt"));
