@@ -24,6 +24,7 @@
 
 #include "../core/regional/dk_tables.hpp"
 #include "geokern.h"
+#include "geoxf_cli.hpp"
 #include "geoxf_io.hpp"
 
 #ifndef GEOKERN_VERSION
@@ -136,10 +137,13 @@ struct Side {
   }
 };
 
-bool load_side(const char* text, Side* side) {
+bool load_side(const char* given, Side* side) {
+  char epsg_label[64];
+  const char* text = gk::geoxf::resolve_label(given, epsg_label, sizeof epsg_label);
+  if (text == nullptr) return false;
   const int r = parse_label(text, &side->lab);
   if (r == -1 || r == 0) {
-    std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
+    gk::geoxf::unknown_label(text);
     return false;
   }
   if (r != CRD_LAB) {
@@ -168,24 +172,31 @@ int list_labels() {
     if (r <= 0) break;
     std::size_t n = std::strlen(line);
     while (n > 0 && line[n - 1] == ' ') --n;
-    std::printf("%.*s\n", static_cast<int>(n), line);
+    line[n] = '\0';
+    gk::geoxf::put_text(line);
+    gk::geoxf::put_text("\n");
   }
+  gk::geoxf::list_epsg();
   return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
 }
 
-int describe(const char* text, const char* how) {
+int describe(const char* given, const char* how) {
   geo_lab lab{};
+  char epsg_label[64];
+  const char* text = gk::geoxf::resolve_label(given, epsg_label, sizeof epsg_label);
+  if (text == nullptr) return kExitUsage;
   const int r = parse_label(text, &lab);
   if (r <= 0) {
-    std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
+    gk::geoxf::unknown_label(text);
     return kExitUsage;
   }
-  conv_lab(how, &lab, stdout);
+  gk::geoxf::describe_label(&lab, how);
   std::printf("\n");
   return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
 }
 
 struct Config {
+  const gk::geoxf::Cli* cli = nullptr;
   Side from, to;
   Unit angle, length;
   int8_t geoid_request = 0;
@@ -202,7 +213,17 @@ class Transformer {
     auto reader = std::make_unique<gk::geoxf::LineReader>(f);
     bool all = true;
     std::string_view line;
+    struct stat fs {};
+    gk::geoxf::Progress progress(cfg_.cli->progress, name,
+                                 fstat(fileno(f), &fs) == 0 && S_ISREG(fs.st_mode) ? fs.st_size : 0);
     while (reader->next(&line)) {
+      progress.line(reader->number(), f);
+      if (reader->number() <= cfg_.cli->skip) {  // a header: copied as it is
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out_.put(line);
+        out_.put("\n");
+        continue;
+      }
       if (reader->too_long()) {
         char what[64];
         std::snprintf(what, sizeof what, "line longer than %zu characters", gk::geoxf::kMaxLine);
@@ -224,6 +245,7 @@ class Transformer {
   const Unit& unit(Kind k) const { return k == Kind::kAngle ? cfg_.angle : cfg_.length; }
 
   bool line_out(std::string_view line, const char* name, long number) {
+    line = gk::geoxf::columns_first(line, *cfg_.cli, &columns_);
     const Side& in = cfg_.from;
     const Side& to = cfg_.to;
     const gk::geoxf::SplitLine s = gk::geoxf::split_line(line, in.ncoord);
@@ -241,7 +263,11 @@ class Transformer {
     }
     double v[3] = {0.0, 0.0, 0.0};
     for (int k = 0; k < in.ncoord; ++k) {
-      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
+      const char hemis = in.hemisphere(k) == gk::geoxf::Hemisphere::kNorthSouth ? 'N'
+                         : in.hemisphere(k) == gk::geoxf::Hemisphere::kEastWest  ? 'E'
+                                                                                 : 0;
+      if (!gk::geoxf::read_dms(s.field[k], in.kind(k) == Kind::kAngle, hemis, &v[k]) &&
+          !gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
                                  in.hemisphere(k))) {
         char what[128];
         std::snprintf(what, sizeof what, "coordinate %d \"%.*s\" is not a number", k + 1,
@@ -300,6 +326,7 @@ class Transformer {
 
   const Config& cfg_;
   gk::geoxf::OutBuf& out_;
+  std::string columns_;  // the line with its chosen columns first
   geoid_set set_{};
 };
 
@@ -317,6 +344,12 @@ int main(int argc, char** argv) {
   const char* describe_label = nullptr;
   const char* describe_how = "";
 
+  // getopt-style options (clusters, long forms, -s, -c) in the form of the loop below.
+  static gk::geoxf::Cli cli;
+  gk::geoxf::normalise_args(argc, argv, &cli);
+  if (cli.exit >= 0) return cli.exit;
+  argc = static_cast<int>(cli.argv.size()) - 1;
+  argv = cli.argv.data();
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--") == 0) {
@@ -333,6 +366,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
       std::fputs(kUsage, stdout);
+      std::fputs(gk::geoxf::kCliUsage, stdout);
       return kExitOk;
     }
     if (std::strcmp(a, "-l") == 0) {
@@ -397,6 +431,7 @@ int main(int argc, char** argv) {
   if (args.size() < 2) return usage_error("%s", "FROM and TO labels are needed");
 
   static Config cfg;  // the labels keep their addresses for the driver's plan cache
+  cfg.cli = &cli;
   cfg.geoid_request = request;
   if (!gk::geoxf::make_unit("m", Kind::kLength, decimals, &cfg.length) ||
       !gk::geoxf::make_unit("dg", Kind::kAngle, 0, &cfg.angle))

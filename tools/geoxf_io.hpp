@@ -1,8 +1,8 @@
 // Line input and output of the geoxf point transformer, kept apart from the program so that
 // tests reach it directly.
 //
-// A point line holds its coordinates as the first fields, separated by blanks, tabs or commas;
-// whatever follows the last coordinate is passed through verbatim. Lines that are empty or
+// A point line holds its coordinates as the first fields, separated by blanks, tabs, commas or
+// semicolons; whatever follows the last coordinate is passed through verbatim. Lines that are empty or
 // whose first non-blank character is '#' are copied as they are. Values are read with
 // std::from_chars and written with std::to_chars: no locale, no allocation per line.
 // Packed sexagesimal units (sx, nt, ...) go through the library's own reader and writer
@@ -149,7 +149,7 @@ inline char* write_value(char* p, double value, const Unit& u) {
   return r.ptr;
 }
 
-inline bool is_sep(char c) { return c == ' ' || c == '\t' || c == ','; }
+inline bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 enum class LineKind : unsigned char { kEmpty, kComment, kPoint, kShort };
@@ -189,8 +189,9 @@ inline SplitLine split_line(std::string_view line, int want) {
     while (k < line.size() && is_sep(line[k])) ++k;
     if (s.count == 1) s.sep = line.substr(j, k - j);
     // Two commas in a row leave an empty field: a missing coordinate.
-    if (std::count(line.begin() + static_cast<std::ptrdiff_t>(j),
-                   line.begin() + static_cast<std::ptrdiff_t>(k), ',') > 1)
+    if (std::count_if(line.begin() + static_cast<std::ptrdiff_t>(j),
+                      line.begin() + static_cast<std::ptrdiff_t>(k),
+                      [](char c) { return c == ',' || c == ';'; }) > 1)
       break;
     i = k;
   }

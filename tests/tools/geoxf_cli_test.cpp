@@ -1,0 +1,257 @@
+// geoxf as a daily tool: getopt-style options, skipped header lines and chosen columns,
+// semicolons, degrees-minutes-seconds, EPSG codes, help and version, suggestions for near-miss
+// labels, the missing table directory, and no progress line off a terminal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../tools/geoxf_cli.hpp"
+#include "geokern.h"
+
+namespace {
+
+namespace gx = gk::geoxf;
+
+std::vector<std::string> normalised(std::vector<std::string> args, gx::Cli* cli) {
+  std::vector<char*> argv;
+  args.insert(args.begin(), "geoxf");
+  for (std::string& a : args) argv.push_back(a.data());
+  gx::normalise_args(static_cast<int>(argv.size()), argv.data(), cli);
+  return std::vector<std::string>(cli->args.begin() + 1, cli->args.end());
+}
+
+TEST(GeoxfOptions, ClustersAndLongFormsBecomeOneOptionPerArgument) {
+  using V = std::vector<std::string>;
+  const struct {
+    V in, out;
+  } cases[] = {
+      {{"-p2", "a", "b"}, {"-p", "2", "a", "b"}},
+      {{"-Ip2"}, {"-I", "-p", "2"}},
+      {{"-Il"}, {"-I", "-l"}},
+      {{"-p", "3"}, {"-p", "3"}},
+      {{"--decimals=3", "--inverse"}, {"-p", "3", "-I"}},
+      {{"--unit", "sx", "--table-dir=/x/"}, {"-u", "sx", "-d", "/x/"}},
+      {{"-usx", "-DEPSG:25832"}, {"-u", "sx", "-D", "EPSG:25832"}},
+      {{"--", "-p2", "-"}, {"--", "-p2", "-"}},        // after "--" nothing is an option
+      {{"-M", "lab", "-x2"}, {"-M", "lab", "-x2"}},    // letters of others pass unchanged
+      {{"--version", "--mgrs"}, {"--version", "--mgrs"}},
+      {{"-", "file"}, {"-", "file"}},
+  };
+  for (const auto& c : cases) {
+    gx::Cli cli;
+    EXPECT_EQ(normalised(c.in, &cli), c.out) << ::testing::PrintToString(c.in);
+    EXPECT_EQ(cli.exit, -1);
+  }
+  gx::Cli cli;
+  EXPECT_EQ(normalised({"-s2", "-c", "3,2", "--no-progress", "a"}, &cli), V{"a"});
+  EXPECT_EQ(cli.skip, 2);
+  EXPECT_EQ(cli.ncolumns, 2);
+  EXPECT_EQ(cli.column[0], 3);
+  EXPECT_EQ(cli.column[1], 2);
+  EXPECT_FALSE(cli.progress);
+}
+
+TEST(GeoxfOptions, BadValuesEndWithUsageStatus) {
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"-s", "x"}, {"-s-1"}, {"-c", "1"}, {"-c", "2,2"}, {"-c", "0,1"},
+        {"-c", "1,2,3,4"}, {"-c", "1;2"}, {"--inverse=1"}, {"--skip"}, {"-p"}}) {
+    gx::Cli cli;
+    normalised(bad, &cli);
+    EXPECT_EQ(cli.exit, 2) << ::testing::PrintToString(bad);
+  }
+}
+
+TEST(GeoxfDms, FormsPeopleType) {
+  const double d = M_PI / 180.0;
+  const struct {
+    const char* text;
+    char hemis;
+    double degrees;
+  } ok[] = {
+      {"55d40'33.96\"N", 'N', 55 + 40 / 60.0 + 33.96 / 3600},
+      {"55d40'33.96\"S", 'N', -(55 + 40 / 60.0 + 33.96 / 3600)},
+      {"12d34'05.88\"W", 'E', -(12 + 34 / 60.0 + 5.88 / 3600)},
+      {"55:40:33.96", 'N', 55 + 40 / 60.0 + 33.96 / 3600},
+      {"-55:40:33.96", 'N', -(55 + 40 / 60.0 + 33.96 / 3600)},
+      {"55:40.566", 'N', 55 + 40.566 / 60.0},
+      {"55\xc2\xb0" "40'33.96\"", 'N', 55 + 40 / 60.0 + 33.96 / 3600},
+      {"12d30'", 'E', 12.5},
+      {"55d", 'N', 55.0},
+  };
+  for (const auto& c : ok) {
+    double v = 0.0;
+    ASSERT_TRUE(gx::read_dms(c.text, true, c.hemis, &v)) << c.text;
+    EXPECT_NEAR(v / d, c.degrees, 1e-12) << c.text;
+  }
+  for (const char* bad : {"55.5", "55d40'33.96\"E", "-55d40'N", "55d70'", "55d40'61\"",
+                          "55.5d30'", "55d40'33\"12", "d40'", "55:", "55::40", "abc", "55d40x"}) {
+    double v = 7.0;
+    EXPECT_FALSE(gx::read_dms(bad, true, 'N', &v)) << bad;
+    EXPECT_EQ(v, 7.0) << bad;
+  }
+  double v = 0.0;
+  EXPECT_FALSE(gx::read_dms("55d", false, 0, &v));  // lengths are never sexagesimal
+}
+
+TEST(GeoxfColumns, ChosenColumnsComeFirst) {
+  gx::Cli cli;
+  ASSERT_TRUE(gx::parse_columns("3,2", &cli));
+  std::string buf;
+  EXPECT_EQ(gx::columns_first("cph;724351.929;6175804.022;x", cli, &buf),
+            "6175804.022;724351.929;cph;x");
+  EXPECT_EQ(gx::columns_first("a b", cli, &buf), "a b");  // too few columns: read as it is
+  EXPECT_EQ(gx::columns_first("# comment", cli, &buf), "# comment");
+  EXPECT_EQ(gx::latin1_to_utf8("Sj\xe6lland"), "Sj\xc3\xa6lland");
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string geoxf_path() {
+  char self[PATH_MAX] = "";
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+  return dir.substr(0, dir.rfind('/')) + "/geoxf";
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class GeoxfCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/geoxf_cli_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    for (const char* f : {"/in", "/out", "/err"}) std::remove((dir_ + f).c_str());
+    rmdir(dir_.c_str());
+  }
+  Result run(const std::string& args, const std::string& input = "",
+             const std::string& tabdir = GEOKERN_DATA_DIR "/") {
+    std::ofstream(dir_ + "/in", std::ios::binary) << input;
+    const std::string cmd = "GEOKERN_TABDIR=" + tabdir + " " + geoxf_path() + " " + args + " <" +
+                            dir_ + "/in >" + dir_ + "/out 2>" + dir_ + "/err";
+    Result r;
+    const int st = std::system(cmd.c_str());
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = slurp(dir_ + "/out");
+    r.err = slurp(dir_ + "/err");
+    return r;
+  }
+  std::string dir_;
+};
+
+std::vector<double> numbers(std::string line) {
+  for (char& c : line)
+    if (c == ',' || c == ';') c = ' ';
+  std::vector<double> v;
+  std::stringstream s(line);
+  for (double x; s >> x;) v.push_back(x);
+  return v;
+}
+
+// Reference: PROJ cs2cs 9.1.1, EPSG:4258 -> EPSG:25832, 55.6761 12.5683 -> 724351.9286 6175804.0221;
+// EPSG:4326 -> EPSG:32734, -33.5 18.25 -> 244526.5949 6289895.3284.
+TEST_F(GeoxfCli, OptionsHeaderColumnsSemicolonsAndDms) {
+  Result r = run("-Ip3 geo_euref89 utm32_euref89", "6175804.0221 724351.9286 cph\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "55.67610000 12.56830000 cph\n");
+
+  r = run("-s 1 -c 3,2 --decimals=2 geo_euref89 utm32_euref89",
+          "name;lon;lat\ncph;12.5683;55.6761\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "name;lon;lat\n6175804.02;724351.93;cph\n");
+
+  r = run("geo_euref89 EPSG:25832", "55d40'33.96\"N 12d34'05.88\"E\n55:40:33.96 12:34:05.88\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::stringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto v = numbers(line);
+    ASSERT_EQ(v.size(), 2u) << line;
+    EXPECT_NEAR(v[0], 6175804.0221, 1e-3);
+    EXPECT_NEAR(v[1], 724351.9286, 1e-3);
+  }
+  r = run("EPSG:4326 EPSG:32734", "33d30'S 18d15'E\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto v = numbers(r.out);
+  ASSERT_EQ(v.size(), 2u) << r.out;
+  EXPECT_NEAR(v[0], 6289895.3284, 1e-3);
+  EXPECT_NEAR(v[1], 244526.5949, 1e-3);
+}
+
+TEST_F(GeoxfCli, EpsgCodesAreTheirLabels) {
+  const std::string pts = "6175804.022 724351.929\n6100000 500000\n";
+  const Result a = run("EPSG:25832 EPSG:4258", pts);
+  const Result b = run("utm32_euref89 geo_euref89", pts);
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  const Result bad = run("EPSG:7416 geo_euref89", pts);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("EPSG:7416 (ETRS89 / UTM zone 32N + DVR90 height"), std::string::npos)
+      << bad.err;
+  const Result list = run("-l");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.out.find("utm**"), std::string::npos);
+  EXPECT_NE(list.out.find("EPSG:25832   utm32_euref89        ETRS89 / UTM zone 32N"),
+            std::string::npos);
+  const Result d = run("-D EPSG:25832");
+  EXPECT_EQ(d.status, 0) << d.err;
+  EXPECT_NE(d.out.find("Axis order:         northing, easting (N, E)"), std::string::npos) << d.out;
+  EXPECT_NE(d.out.find("central meridian 9 dg"), std::string::npos) << d.out;
+  EXPECT_NE(d.out.find("EPSG code:          EPSG:25832"), std::string::npos) << d.out;
+  EXPECT_NE(run("-D geoi_euref89").out.find("longitude, latitude (E, N)"), std::string::npos);
+}
+
+TEST_F(GeoxfCli, HelpVersionSuggestionsAndMissingData) {
+  const Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* says : {"W-1 means", "W-2 means", "Axis order", "-s N", "-c COLS", "EPSG:25832"})
+    EXPECT_NE(help.out.find(says), std::string::npos) << says;
+  const Result version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("geoxf (GeoKern) ", 0), 0u) << version.out;
+  EXPECT_NE(version.out.find("Table directory: " GEOKERN_DATA_DIR "/"), std::string::npos);
+
+  for (const char* near : {"UTM32_EUREF89", "utm32_euref98", "utm32_eurf89"}) {
+    const Result r = run(std::string(near) + " geo_euref89", "1 2\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("did you mean \"utm32_euref89\"?"), std::string::npos) << near << r.err;
+  }
+  const Result none = run("xyz_abc geo_euref89", "1 2\n");
+  EXPECT_NE(none.err.find("unknown label \"xyz_abc\""), std::string::npos) << none.err;
+
+  const Result missing = run("utm32_euref89 geo_euref89", "1 2\n", dir_ + "/nowhere/");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.find("unknown label"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("table directory \"" + dir_ + "/nowhere/\""), std::string::npos)
+      << missing.err;
+}
+
+TEST_F(GeoxfCli, NoProgressLineWhenStandardErrorIsAFile) {
+  std::string many;
+  many.reserve(1100000 * 16);
+  for (int i = 0; i < 1100000; ++i) many += "6100000 500000\n";
+  const Result r = run("utm32_euref89 utm33_euref89", many);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
