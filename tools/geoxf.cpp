@@ -22,10 +22,14 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/regional/dk_tables.hpp"
+#include "../core/regional/provisional.hpp"
+#include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_cli.hpp"
 #include "geoxf_io.hpp"
+#include "geoxf_itrf.hpp"
+#include "geoxf_mgrs.hpp"
+#include "geoxf_regional.hpp"
 
 #ifndef GEOKERN_VERSION
 #define GEOKERN_VERSION "0"
@@ -44,6 +48,7 @@ constexpr int kExitUsage = 2;   // bad options or labels: nothing transformed
 constexpr char kUsage[] =
     "usage: geoxf [options] FROM TO [FILE...]\n"
     "       geoxf -l | -D LABEL | -S LABEL\n"
+    "       geoxf --mgrs [-d DIR] [-n DIGITS] [-p N] LABEL [FILE...]   (see geoxf --mgrs -h)\n"
     "\n"
     "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
     "utm32_euref89, geo_euref89, s34j; a label with parameters is one argument). Points are\n"
@@ -57,6 +62,9 @@ constexpr char kUsage[] =
     "cannot be read, gives '*' for each coordinate, with the status report on standard error.\n"
     "Exit status: 0 every point transformed, 1 some line not transformed or file not read,\n"
     "2 bad options or labels.\n"
+    "\n"
+    "Systems of two national families (say Estonian and Faroese) are joined through\n"
+    "geographic ETRS89 with ellipsoidal heights, in two steps.\n"
     "\n"
     "Options:\n"
     "  -d DIR     table directory (default: $GEOKERN_TABDIR, else the built-in one)\n"
@@ -72,7 +80,10 @@ constexpr char kUsage[] =
     "  -l         list the known mini-labels\n"
     "  -D LABEL   describe LABEL\n"
     "  -S LABEL   dump every field of LABEL\n"
-    "  -h         this text\n";
+    "  -h         this text\n"
+    "\n"
+    "--mgrs converts between the UTM coordinates of LABEL and MGRS references, both ways;\n"
+    "its references round positions to the nearest unit, where most tools truncate.\n";
 
 int usage_error(const char* fmt, const char* arg) {
   std::fprintf(stderr, "geoxf: ");
@@ -162,6 +173,10 @@ bool load_side(const char* given, Side* side) {
   return true;
 }
 
+// Results (points, listings) go here; standard output itself carries the library's messages
+// to standard error.
+FILE* g_results = stdout;
+
 int list_labels() {
   geo_lab lab{};
   char line[256];
@@ -173,11 +188,11 @@ int list_labels() {
     std::size_t n = std::strlen(line);
     while (n > 0 && line[n - 1] == ' ') --n;
     line[n] = '\0';
-    gk::geoxf::put_text(line);
-    gk::geoxf::put_text("\n");
+    gk::geoxf::put_text(line, g_results);
+    gk::geoxf::put_text("\n", g_results);
   }
-  gk::geoxf::list_epsg();
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  gk::geoxf::list_epsg(g_results);
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 int describe(const char* given, const char* how) {
@@ -190,9 +205,9 @@ int describe(const char* given, const char* how) {
     gk::geoxf::unknown_label(text);
     return kExitUsage;
   }
-  gk::geoxf::describe_label(&lab, how);
-  std::printf("\n");
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  gk::geoxf::describe_label(&lab, how, g_results);
+  std::fprintf(g_results, "\n");
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 struct Config {
@@ -200,6 +215,8 @@ struct Config {
   Side from, to;
   Unit angle, length;
   int8_t geoid_request = 0;
+  gk::geoxf::NationalBridge bridge;
+  gk::geoxf::itrf::Options itrf;  // epochs and plate model: points go through itrf_trans
 };
 
 class Transformer {
@@ -280,8 +297,18 @@ class Transformer {
     const double n = in.easting_first ? v[1] : v[0];
     const double e = in.easting_first ? v[0] : v[1];
     double no = 0.0, eo = 0.0, ho = 0.0, gh = 0.0;
-    const int st = gd_trans(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request,
-                            &set_, "", nullptr);
+    int st = 0;
+    if (cfg_.itrf.active) {
+      // itrf_trans may put link epochs into the labels: they are the program's own records.
+      const double p[3] = {n, e, v[2]};
+      double q[3];
+      st = gk::geoxf::itrf::transform(cfg_.itrf, const_cast<geo_lab*>(&in.lab), const_cast<geo_lab*>(&to.lab), p, q,
+                                      nullptr);
+      no = q[0], eo = q[1], ho = q[2];
+    } else {
+      st = cfg_.bridge.transform(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request, &set_, "",
+                                 nullptr);
+    }
     const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
     if (st < ST_TOLERANCE) {
       gk::geoxf::put_failed(out_, to.ncoord, sep, s.rest);
@@ -333,6 +360,10 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The MGRS filter keeps the library's refusals apart from its results on its own.
+  if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
+    return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
+  g_results = gk::platform::take_result_stream();
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -343,10 +374,11 @@ int main(int argc, char** argv) {
   bool list = false;
   const char* describe_label = nullptr;
   const char* describe_how = "";
+  gk::geoxf::itrf::Options itrf_options;
 
   // getopt-style options (clusters, long forms, -s, -c) in the form of the loop below.
   static gk::geoxf::Cli cli;
-  gk::geoxf::normalise_args(argc, argv, &cli);
+  gk::geoxf::normalise_args(argc, argv, &cli, gk::geoxf::itrf::kOptionLetters);
   if (cli.exit >= 0) return cli.exit;
   argc = static_cast<int>(cli.argv.size()) - 1;
   argv = cli.argv.data();
@@ -361,13 +393,15 @@ int main(int argc, char** argv) {
       continue;
     }
     if (std::strcmp(a, "--version") == 0) {
-      std::printf("geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION, gettabdir());
-      return kExitOk;
+      std::fprintf(g_results, "geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION,
+                   gettabdir());
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      std::fputs(gk::geoxf::kCliUsage, stdout);
-      return kExitOk;
+      std::fputs(kUsage, g_results);
+      std::fputs(gk::geoxf::itrf::kUsage, g_results);
+      std::fputs(gk::geoxf::kCliUsage, g_results);
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-l") == 0) {
       list = true;
@@ -375,6 +409,11 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(a, "-I") == 0) {
       inverse = true;
+      continue;
+    }
+    if (std::strchr(gk::geoxf::itrf::kOptionLetters, a[1]) && a[2] == '\0') {
+      if (i + 1 >= argc) return usage_error("option %s needs a value", a);
+      gk::geoxf::itrf::take_option(a[1], argv[++i], itrf_options);
       continue;
     }
     const bool takes_value = std::strchr("dgpuDS", a[1]) && a[2] == '\0';
@@ -454,14 +493,25 @@ int main(int argc, char** argv) {
   const char* to = args[1];
   if (inverse) std::swap(from, to);
   if (!load_side(from, &cfg.from) || !load_side(to, &cfg.to)) return kExitUsage;
+  if (!cfg.bridge.prepare(cfg.from.lab, cfg.to.lab)) {
+    std::fprintf(stderr, "geoxf: the label geoEeuref89 joining %s and %s is not read\n", from, to);
+    return kExitUsage;
+  }
+  cfg.itrf = itrf_options;
+  cfg.itrf.active = gk::geoxf::itrf::wanted(cfg.itrf, cfg.from.lab, cfg.to.lab);
+  if (cfg.itrf.active) {
+    std::string why;
+    if (!gk::geoxf::itrf::prepare(cfg.itrf, cfg.from.lab, cfg.to.lab, why)) return usage_error("%s", why.c_str());
+  }
 
-  static gk::geoxf::OutBuf out(stdout);
+  static gk::geoxf::OutBuf out(g_results);
   Transformer tr(cfg, out);
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
   if (files.empty()) files.push_back("-");
-  // Some Danish coefficient tables are our own fits, not the official ones: say so once.
-  const std::uint64_t provisional_before = gk::dk::provisional_uses();
+  // Some Danish, Estonian and Faroese coefficient tables are our own fits, not the official
+  // ones: say so once.
+  const std::uint64_t provisional_before = gk::regional::provisional_uses();
   for (const char* name : files) {
     if (std::strcmp(name, "-") == 0) {
       all = tr.run(stdin, "<stdin>") && all;
@@ -480,11 +530,11 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   out.flush();
-  if (gk::dk::provisional_uses() != provisional_before)
+  if (gk::regional::provisional_uses() != provisional_before)
     std::fprintf(stderr,
                  "geoxf: note: results pass through provisional coefficient tables (see "
                  "data/README.md); they are not official\n");
-  if (out.failed() || std::fflush(stdout) != 0) {
+  if (out.failed() || std::fflush(g_results) != 0) {
     std::fprintf(stderr, "geoxf: writing the output failed\n");
     return kExitPoints;
   }

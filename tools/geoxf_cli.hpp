@@ -87,9 +87,10 @@ inline bool parse_columns(const char* text, Cli* c) {
 }
 
 // Rewrites argv into cli->argv for geoxf's option loop. Letters the loop knows: the flags
-// I, l, h and the options d, g, p, u, D, S with a value; -s and -c (and --no-progress) are
-// taken here. A cluster with a letter not known here is passed on as it is.
-inline void normalise_args(int argc, char** argv, Cli* cli) {
+// I, l, h and the options d, g, p, u, D, S with a value, and the value letters of other
+// headers hooked into the loop (hooked); -s and -c (and --no-progress) are taken here. A
+// cluster with a letter not known here is passed on as it is.
+inline void normalise_args(int argc, char** argv, Cli* cli, const char* hooked = "") {
   static const struct {
     const char* name;
     char letter;
@@ -158,7 +159,7 @@ inline void normalise_args(int argc, char** argv, Cli* cli) {
     for (std::size_t k = 1; k < a.size() && ours; ++k) {
       const char c = a[k];
       if (std::strchr("Ilh", c) != nullptr) continue;
-      if (std::strchr("dgpuDSsc", c) == nullptr) ours = false;
+      if (std::strchr("dgpuDSsc", c) == nullptr && std::strchr(hooked, c) == nullptr) ours = false;
       break;  // a value letter ends the letters
     }
     if (!ours) {
@@ -187,11 +188,11 @@ inline void normalise_args(int argc, char** argv, Cli* cli) {
 
 // ---- text on the terminal -------------------------------------------------------------------
 
-// True when standard output is a terminal whose character set is UTF-8: the Latin-1 text of
-// labels and data is then written in UTF-8.
-inline bool utf8_terminal() {
+// True when out is a terminal whose character set is UTF-8: the Latin-1 text of labels and
+// data is then written in UTF-8.
+inline bool utf8_terminal(FILE* out) {
+  if (!isatty(fileno(out))) return false;
   static const int on = [] {
-    if (!isatty(STDOUT_FILENO)) return 0;
     if (setlocale(LC_CTYPE, "") == nullptr) return 0;
     const char* cs = nl_langinfo(CODESET);
     const int yes = cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -215,13 +216,13 @@ inline std::string latin1_to_utf8(std::string_view s) {
   return out;
 }
 
-// Writes Latin-1 text to standard output, in UTF-8 on a UTF-8 terminal.
-inline void put_text(std::string_view s) {
-  if (utf8_terminal()) {
+// Writes Latin-1 text to out, in UTF-8 on a UTF-8 terminal.
+inline void put_text(std::string_view s, FILE* out) {
+  if (utf8_terminal(out)) {
     const std::string u = latin1_to_utf8(s);
-    std::fwrite(u.data(), 1, u.size(), stdout);
+    std::fwrite(u.data(), 1, u.size(), out);
   } else {
-    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fwrite(s.data(), 1, s.size(), out);
   }
 }
 
@@ -239,7 +240,7 @@ inline const char* resolve_label(const char* text, char* buf, std::size_t size) 
 }
 
 // The EPSG codes beside their labels, after the mini-label list of -l.
-inline void list_epsg() {
+inline void list_epsg(FILE* out) {
   char label[64], name[256];
   int code = 0;
   bool head = false;
@@ -248,12 +249,12 @@ inline void list_epsg() {
     if (r == 0) break;
     if (r != 1) continue;
     if (!head) {
-      std::printf("\nEPSG codes (geoxf takes EPSG:<code> where a label goes):\n");
+      std::fprintf(out, "\nEPSG codes (geoxf takes EPSG:<code> where a label goes):\n");
       head = true;
     }
     char line[400];
     std::snprintf(line, sizeof line, "EPSG:%-7d %-20s %s\n", code, label, name);
-    put_text(line);
+    put_text(line, out);
   }
 }
 
@@ -355,17 +356,17 @@ inline void unknown_label(const char* text) {
 
 // The description of -D/-S (conv_lab's own print), then the axis order, the projection
 // parameters and the EPSG code of the label.
-inline void describe_label(geo_lab* lab, const char* how) {
+inline void describe_label(geo_lab* lab, const char* how, FILE* out) {
   char* buf = nullptr;
   std::size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
   if (f == nullptr) {
-    conv_lab(how, lab, stdout);
+    conv_lab(how, lab, out);
     return;
   }
   conv_lab(how, lab, f);
   std::fclose(f);
-  put_text(std::string_view(buf, len));
+  put_text(std::string_view(buf, len), out);
   std::free(buf);
   if (lab->u_hdr.lab_type != CRD_LAB) return;
   const crd_lab& c = lab->u_c_lab;
@@ -377,18 +378,18 @@ inline void describe_label(geo_lab* lab, const char* how) {
     order = c.p_seq == 1 ? "longitude, latitude (E, N)" : "latitude, longitude (N, E)";
   else
     order = c.p_seq == 1 ? "easting, northing (E, N)" : "northing, easting (N, E)";
-  std::printf("\nAxis order:         %s%s\n", order,
+  std::fprintf(out, "\nAxis order:         %s%s\n", order,
               c.ncoord == 3 && (geo || c.h_ix != 0) ? ", height" : "");
   if (!geo && c.ncoord == 2) {
     const double d = 180.0 / M_PI;
-    std::printf("Projection:         latitude of origin %.9g dg, central meridian %.9g dg,\n"
+    std::fprintf(out, "Projection:         latitude of origin %.9g dg, central meridian %.9g dg,\n"
                 "                    false northing %.4f m, false easting %.4f m, scale %.10g\n",
                 c.B0 * d, c.L0 * d, c.N0, c.E0, c.scale);
     if (c.B1 != 0.0 || c.B2 != 0.0)
-      std::printf("                    standard parallels %.9g dg, %.9g dg\n", c.B1 * d, c.B2 * d);
+      std::fprintf(out, "                    standard parallels %.9g dg, %.9g dg\n", c.B1 * d, c.B2 * d);
   }
   const int code = epsg_of_lab(c.mlb);
-  if (code > 0) std::printf("EPSG code:          EPSG:%d\n", code);
+  if (code > 0) std::fprintf(out, "EPSG code:          EPSG:%d\n", code);
 }
 
 // ---- lines ------------------------------------------------------------------------------------

@@ -298,6 +298,7 @@ class OutBuf {
   }
   void commit(char* end) { len_ = static_cast<std::size_t>(end - buf_); }
   void put(std::string_view s) {
+    if (s.empty()) return;  // an empty view may have no data at all: nothing to copy from
     if (s.size() > sizeof buf_ / 2) {
       write_all(buf_, len_);
       len_ = 0;

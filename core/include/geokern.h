@@ -206,7 +206,7 @@ struct tab_lab {
   double L_ext; /* (0, 2pi] for a geographic grid */
   double dB, dL;
   int16_t global;
-  int16_t rsv1;
+  int16_t h_dtm;    /* height datum of c_lab's height label; 0: none (a geoid then realises msl) */
   int32_t n_max;    /* rows; row 0 at B_max */
   int32_t e_max;    /* data columns; column 0 at L_min */
   int32_t nbase;    /* head size, 64 */
@@ -226,6 +226,70 @@ struct tab_lab {
 };
 typedef struct tab_lab tab_lab;
 
+/* Observation label (lab_type OBS_LAB): kind and type of a block of survey observations with
+ * the a-priori mean errors that weight them (squares in internal units: radians, metres; spp2
+ * is 1 + the distance-proportional error as a ratio). For the monocomparator kinds (5 and 55)
+ * coordlab, the mini-label of the measurements' coordinate system, takes the place of the two
+ * mixed-type errors. The reserved fields keep the record free of padding (labchsum sums the
+ * bytes before ch_sum); the record is 120 bytes. */
+struct obs_lab {
+  int16_t lab_type; /* OBS_LAB; 0 when not valid */
+  int16_t version;
+  char mlb[MLBLNG]; /* kind part, separator, type part */
+  int16_t sepix;    /* length of the kind part */
+  int16_t compl_;   /* 1: separator 'D' (the type's standard mean errors) */
+  int16_t kind;
+  int16_t type;     /* 0: not found */
+  int16_t region;
+  int16_t rsv1;
+  double m2d;       /* md squared: direction or proportional part */
+  double m2c;       /* mc squared: centring or constant part */
+  double spp2;      /* 1 + spp; 1.0 when none */
+  struct typ_dec tpd_md, tpd_mc, tpd_spp;
+  int32_t rsv2;
+  union {
+    struct {
+      double m2dx; /* mixed types: mdx squared */
+      double m2cx; /* mixed types: mcx squared */
+      struct typ_dec tpd_mdx, tpd_mcx;
+    };
+    char coordlab[24]; /* monocomparator kinds: "xxx" when none */
+  };
+  int16_t datum; /* coordinate blocks of GPS type: datum number */
+  int16_t rsv3;
+  int32_t ch_sum;
+};
+typedef struct obs_lab obs_lab;
+
+/* Plate-motion label (kind PLM_LAB): a plate-motion model of manager.gps, one rotation
+ * vector per plate, read by conv_plm; the plate file "itrf_plat.bin" is opened into fd by
+ * set_itrf_c. Plate k of the plate file is entry k - 1 here. labchsum sums the bytes before
+ * ch_sum (no padding lies before it). */
+#define GK_PLATES 55
+struct plm_plate {
+  char name[16];       /* the plate's name line, at most 15 characters */
+  double wx, wy, wz;   /* rotation vector, radians per year; NaN: no pole in this model */
+};
+struct plm_lab {
+  int16_t lab_type; /* PLM_LAB when valid, 0 otherwise */
+  int16_t version;
+  char mlb[MLBLNG]; /* model name, e.g. "nnr_itrf20" */
+  int16_t sepix;    /* length of the name composed from the mini-label, 0 for "std" */
+  int16_t compl_;   /* 2 read from manager.gps, 0 the common label "nnr_plates" */
+  int16_t cstm;
+  int16_t mode;
+  int16_t region;
+  int16_t table_mark; /* 874 */
+  int16_t full_name;  /* 1 manager.gps of the working directory, 0 of the table directory */
+  int16_t ellipsoid;  /* 1 (grs80) */
+  int16_t datum;      /* 6 (itrf) */
+  int16_t plates;     /* plates read, 1 .. GK_PLATES */
+  struct plm_plate plate[GK_PLATES];
+  int32_t ch_sum;
+  FILE* fd; /* the open plate file; its holder closes it */
+};
+typedef struct plm_lab plm_lab;
+
 /* The label record: a union of every kind, as large as its largest member. */
 union geo_lab {
   struct lab_hdr u_hdr;
@@ -234,6 +298,8 @@ union geo_lab {
   struct hgt_lab u_h_lab;
   /* >>> further union members <<< */
   struct tab_lab u_t_lab;
+  struct obs_lab u_o_lab;
+  struct plm_lab u_plm_lab;
 };
 typedef union geo_lab geo_lab;
 
@@ -729,7 +795,7 @@ GK_API int ptg_d(const geo_lab* lab, int direct, double N, double E, double* Nou
  * Polynomials and point-in-polygon
  * ====================================================================================== */
 
-/* >>> gpow, gpol, cpow, cpol, inpoly <<< */
+/* >>> gpow, gpol, gk_cpow, cpol, inpoly <<< */
 
 /* Real bivariate polynomial of degree n: (n+1)(n+2)/2 coefficients c(i,j) of x^i y^j ordered by
  * rising power of y and within it by rising power of x. Complex polynomial of degree n in
@@ -739,18 +805,10 @@ GK_API double* gpow(double x, double y, double* terms, int n);
 /* Value of the real polynomial at (x, y) (Horner in x, then in y). */
 GK_API double gpol(const double* coef, int n, double x, double y);
 /* Rows of a fit for the complex polynomial: per power z^k = u + iv, (u, -v) into row1 and
- * (v, u) into row2 (2(n+1) values each). */
-/* The name cpow is also the C99 complex power of <complex.h>; ours takes the fit-row
- * arguments. Do not call the complex power (nor std::pow on std::complex, which lowers to it)
- * in a program linked with this library. */
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wbuiltin-declaration-mismatch"
-#endif
-GK_API void cpow(double x, double y, double* row1, double* row2, int n);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+ * (v, u) into row2 (2(n+1) values each). Exported as gk_cpow, not cpow: that name belongs to
+ * the C library's complex power (<complex.h>), which linking or including GeoKern must never
+ * replace or clash with. */
+GK_API void gk_cpow(double x, double y, double* row1, double* row2, int n);
 /* Value of the complex polynomial at x + iy; returns the real part. */
 GK_API double cpol(const double* coef, int n, double x, double y, double* re, double* im);
 /* Point (B, L) against the polygon {n, B1, L1, ..., Bn, Ln}: 1 inside, 0 on the boundary,
@@ -864,6 +922,24 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
 
 /* >>> regional: ee_trans, eetmtu_g <<< */
 
+/* Estonian systems: utm35 (ETRS89; "EE_utm35_euref89" or "utm35_euref89"), the eetm zones
+ * (eetm27, eetm24, eetm21, eetm0, eetm1, eetm2) and eegeo on Pulkovo 1942 ("eesti42"), the tm
+ * zones tm27, tm24, tm21 and geo on "eeold42", eelmne, eelmse and geo on "eepv37". Cartesian
+ * systems are refused. N, E in metres or radians; H is copied. The plan of the last label pair
+ * is kept per thread and reused while both checksums are unchanged. Every planned step runs
+ * even after an error; returns the lowest status of the steps (their reports are their own). */
+GK_API int ee_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* Polynomial links of the Estonian hubs: mode +1 eetm27 -> utm35, +2 tm27 -> eetm27, +3
+ * eelmne -> utm35, the negative modes back. tm27 eastings here carry the false easting
+ * 500 000 (the label tm27_eeold42 adds the zone's 9 000 000). Outside the mode's outer box:
+ * -3, nothing written; in its border zone: -1 and no back check; a back point off by the
+ * tolerance (1 mm, 4 cm for mode 3) or more: -2. The coefficient tables are provisional fits
+ * (see data/README.md). */
+GK_API int eetmtu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+
 /* <<< end regional >>> */
 
 /* ======================================================================================
@@ -871,6 +947,25 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
  * ====================================================================================== */
 
 /* >>> regional: fe_trans, fk54tu_g, fk89tu_g, fu50tu_g <<< */
+
+/* Faroese systems and UTM zone 29 on ETRS89: utm29 and geo on "euref89" (as
+ * "FE_utm29_euref89" or without the prefix), and in region FE fke, fu50, fg50, fk54, fg54,
+ * fk89. N, E in metres or radians; H is copied. The walk of the last label pair is kept per
+ * thread and reused while both checksums are unchanged; the walk stops at a step below -2.
+ * Returns the lowest status of the steps. */
+GK_API int fe_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* fk54, fk89 and fu50 <-> utm29 on ETRS89: mode > 0 towards utm29, < 0 back, 0 is refused.
+ * A pass 200 km or more from its table's expansion point: -3 (nothing written by a first
+ * pass); a back point off by 1 mm or more: -1, by 10 m or more: -2. The coefficient tables
+ * are provisional fits (see data/README.md). */
+GK_API int fk54tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+GK_API int fk89tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+GK_API int fu50tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
 
 /* <<< end regional >>> */
 
@@ -888,6 +983,96 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
 
 /* >>> itrf: hlm_par, itrf_plan, set_itrf_c, itrf_trans, conv_plm, srch_plate, pla_adm_f <<< */
 
+/* Similarity transformation of 14-parameter chains (position-vector convention):
+ * X' = X + T + ds X + R x X. Also the rates of such a step (per year) and a plate's rotation
+ * (rx, ry, rz, radians per year). */
+struct hlm_par {
+  char name[24]; /* record name, at most 16 characters */
+  double ds;     /* scale difference (1 ppb = 1e-9) */
+  double tx, ty, tz; /* metres */
+  double rx, ry, rz; /* radians */
+};
+typedef struct hlm_par hlm_par;
+
+/* Steps of an ITRF transformation plan, in order of application, ended by 0. */
+#define ITRF_STEP_ITRF 1 /* itrf_hlm with the rates itrf_rate */
+#define ITRF_STEP_IGS 2  /* igs_hlm with the rates igs_rate */
+#define ITRF_STEP_IN 3   /* in_hlm: input link or European ETRF89 into its ITRF */
+#define ITRF_STEP_OUT 4  /* out_hlm: from the ITRF into the output frame */
+#define ITRF_NO_EPOCH (-10000000.0)
+struct itrf_plan {
+  int16_t step[8];
+  double ep_in;  /* realisation epoch of a national input, days from 2000-01-01 12:00 */
+  double ep_out; /* the same of a national output */
+  double ep_ref; /* reference epoch of the last link read */
+  hlm_par itrf_hlm, igs_hlm, in_hlm, out_hlm, itrf_rate, igs_rate;
+};
+typedef struct itrf_plan itrf_plan;
+
+/* A plate area record of the plate file (64 bytes on file): quick tests by the units digit of
+ * type (1 northern cap or inner box, 3 southern cap, 4 and 5 inner box; 5 also: polygons stored
+ * at longitude + pi; 60 and more: no velocity) and the two polygons {n, B1, L1, ..} of the
+ * plate (radians). A record whose plate is 0 or less ends the table. */
+struct plate_info {
+  int16_t plate; /* position of the plate in the models, 1 .. GK_PLATES */
+  int16_t type;
+  int32_t poly_a_size, poly_b_size; /* float64 values: 2 x vertices + 1 */
+  int32_t poly_a_adr, poly_b_adr;   /* file offsets */
+  double cap_lat, B_min, B_max, L_min, L_max;
+};
+typedef struct plate_info plate_info;
+
+/* Plate-motion label reader (kind PLM_LAB); see the kind-reader contract. def names the model
+ * ("nnr" and a datum part: "std" is the first "nnr_" model of manager.gps, otherwise the model
+ * "nnr_<datum>"). PLM_LAB, 0 when not found (or not printable), -1 on a file or model error. */
+GK_API int conv_plm(const char* source, const struct lab_def* def, geo_lab* lab, const void* extra);
+
+/* Plate of the point (B, L in radians) in the plate area records (ending with plate <= 0) of
+ * the plate file open in model->fd: plate number - 1, with the plate's name and rotation in
+ * plate_par (name, rx, ry, rz); -1 no plate (report); -2 the plate file cannot be read
+ * (report). The plate found last is tried first (per thread). report: GK_STATUS_LNG bytes or
+ * null. */
+GK_API int srch_plate(const plate_info* plates, double B, double L, const plm_lab* model, hlm_par* plate_par,
+                      char* report);
+
+/* Plans the ITRF transformation from in_lab to out_lab (CRD_LAB records of the ITRF family:
+ * itrfYY, igsYY, etrf89/euref89 of a national region or of EU, gr96, wgs84) at the input epoch
+ * *t_in (days from 2000-01-01 12:00) and the output label's epoch (date_jd; the input epoch
+ * when the output label has none), reading manager.gps. Returns the number of steps, or a
+ * status with its report. plm_name and ipl_name (MLBLNG bytes) receive the defaults they
+ * stand for; plm_loaded and ipl_loaded (MLBLNG bytes) name what plm_lab (a plate model, its
+ * plate file open) and ipl_set (a velocity grid, its label in ipl_lab) hold and are updated.
+ * The labels' date and date_jd and *t_in may be replaced by link epochs. */
+GK_API int set_itrf_c(geo_lab* in_lab, geo_lab* out_lab, double* t_in, int plm_flag, int* vel_out,
+                      itrf_plan* plan, char* plm_name, geo_lab* plm_lab, plate_info* plates, char* ipl_name,
+                      tab3d_set* ipl_set, geo_lab* ipl_lab, int* plm_need, int* ipl_code, double* plm_dt,
+                      double* ipl_dt, char* plm_loaded, char* ipl_loaded, char* report);
+
+/* Transforms one point in_crd (X, Y, Z; or latitude, longitude, ellipsoidal height; or
+ * northing, easting, ellipsoidal height: as the label says) at epoch t_in (days from
+ * 2000-01-01 12:00) from in_lab to out_lab at the output label's epoch, through the planned
+ * 14-parameter chain, intra-plate velocities and plate motion, into out_crd. Labels must be
+ * cartesian or carry ellipsoidal heights ('E'). plm_flag: the caller gives the velocity in_vel
+ * (m/yr) instead of a plate model; out_vel receives the transformed velocity when the output
+ * is ITRF or IGS. plm_name, ipl_name: plate model and velocity grid ("" or "std": defaults).
+ * Outputs: plate_found, ipl_applied, plm_ep, ipl_ep_in, ipl_ep_out (days, -10000000 when not
+ * applied), plm_used, plate_name, ipl_used (MLBLNG bytes each). The plan, model and grid are
+ * kept per thread and reused while labels, epochs and names are unchanged; a call with a null
+ * label releases them (-999 when nothing was planned). Returns 0, a warning -1/-2, or a status
+ * (report: GK_STATUS_LNG bytes or null); below -2 out_crd holds the cartesian position
+ * reached. */
+GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag, const char* plm_name, const char* ipl_name,
+                      const double* in_crd, const double* in_vel, double t_in, double* out_crd, double* out_vel,
+                      int* plate_found, int* ipl_applied, double* plm_ep, double* ipl_ep_in, double* ipl_ep_out,
+                      char* plm_used, char* plate_name, char* ipl_used, const char* usr_txt, char* report);
+
+/* Plate file administration. mode 'b': the plate file from its text description (in_file)
+ * into out_file (opened for writing and reading); 't': the plate file in_file as text to
+ * out_file; 'a': lists of "x,y" pairs in blocks into numbered point lists; 'l': closed loops
+ * from numbered boundary lines (in_file) and loop definitions (aux_file). 0, or -1 with the
+ * message in report (GK_STATUS_LNG bytes). */
+GK_API int pla_adm_f(char mode, FILE* in_file, FILE* aux_file, FILE* out_file, char* report);
+
 /* <<< end itrf >>> */
 
 /* ======================================================================================
@@ -904,6 +1089,49 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
 
 /* >>> translators: utmtmgr, getsinexlin, getsinexver, putsinexver, putsinexval <<< */
 
+/* Size, NUL included, of an MGRS reference: zone, band, 100-km square, 1 to 5 digits each of
+ * easting and northing ("32UNG0000070000"). */
+#define GK_MGRS_LNG 16
+
+/* UTM coordinates of a UTM label <-> MGRS reference (80S to 84N).
+ * direct 1: N, E (metres, in label's zone) to the reference mgr (GK_MGRS_LNG bytes) with
+ *   digits per coordinate (below 1: 1, above 5: 5); positions are rounded to the nearest unit
+ *   of the last digit, not truncated.
+ * direct -1: the reference mgr (7, 9, 11, 13 or 15 characters) to the south-west corner of its
+ *   cell.
+ * Both give N, E in the zone of the reference and the latitude B and longitude L (radians) of
+ * the point. A point more than 3 degrees from the label's central meridian is expressed in
+ * the zone that contains it (the standard zone of its longitude). Returns the reference's zone
+ * minus the label's zone, or -100 with a message on standard output (outputs untouched): a
+ * label that is not UTM, a point outside the latitudes, or a reference that is not
+ * well-formed (length, digits, letters I or O, a band, column or row letter that does not
+ * exist there). The label is read only. */
+GK_API int utmtmgr(const geo_lab* label, int direct, double* N, double* E, double* B, double* L,
+                   char* mgr, int digits);
+
+/* SINEX lines (at most 80 characters). Line states, owned by the caller: 1 header "%=SNX"
+ * read; 101..126 inside a block (codes in the order of the block titles FILE/REFERENCE ..
+ * SOLUTION/NORMAL_EQUATION_MATRIX); -101..-126 that block closed; + 1000 a comment line in
+ * the header part or a block; -1 "%=ENDSNX" (or "%ENDSNX") read; -9999 not SINEX, an unknown block title or
+ * a refused version. */
+#define GK_SINEX_LNG 82 /* line buffer: 81 characters and the NUL */
+/* Reads the next non-empty line (line ends: LF, CR, NUL, end of stream) into line
+ * (GK_SINEX_LNG bytes) and updates *state. A longer line comes as 81 characters without a
+ * state change and its rest as the next line. Returns the characters stored, 0 at the end. */
+GK_API int getsinexlin(char* line, int* state, FILE* stream);
+/* After the header line (state 1): its version in hundredths into *version (2.10: 210);
+ * versions other than 210 and above 202 set the state to -9999, as does any other state.
+ * Returns the state. */
+GK_API int getsinexver(const char* line, int* state, int* version);
+/* With state 1, writes version (0..999, hundredths) as "d.dd" at characters 6..9 of the
+ * header line (at least 10 characters); otherwise the state becomes -9999. Returns it. */
+GK_API int putsinexver(char* line, int* state, int version);
+/* Writes value into the estimate field, characters 47..67 (from 0) of line (GK_SINEX_LNG
+ * bytes; a shorter line is padded with blanks): ".36286762824489500E+7", "-.3628676282448950E+7";
+ * an exponent of two or three digits takes mantissa digits. 0, or -1 for a value that is not
+ * a number (line untouched). */
+GK_API int putsinexval(char* line, double value);
+
 /* <<< end translators >>> */
 
 /* ======================================================================================
@@ -911,6 +1139,14 @@ GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, dou
  * ====================================================================================== */
 
 /* >>> observations: obs_lab, conv_obs <<< */
+
+/* Observation label reader (kind 9); see the kind-reader contract above. Reading fills lab
+ * as an obs_lab with the mean errors of the type table (separator 'D'), of the stream (source
+ * "input") or of the parameter text, and returns 9; 0 with lab_type 0 for an unknown kind or
+ * type or missing values; 63 for a monocomparator coordinate system that is refused. Printing
+ * ("output": short line, "OUTPUT": with description, "SURVEY": full dump) returns 9 or 0. */
+GK_API int conv_obs(const char* source, const struct lab_def* def, geo_lab* lab,
+                    const void* extra);
 
 /* <<< end observations >>> */
 

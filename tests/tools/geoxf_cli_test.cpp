@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../tools/geoxf_cli.hpp"
@@ -21,11 +22,12 @@ namespace {
 
 namespace gx = gk::geoxf;
 
-std::vector<std::string> normalised(std::vector<std::string> args, gx::Cli* cli) {
+std::vector<std::string> normalised(std::vector<std::string> args, gx::Cli* cli,
+                                    const char* hooked = "") {
   std::vector<char*> argv;
   args.insert(args.begin(), "geoxf");
   for (std::string& a : args) argv.push_back(a.data());
-  gx::normalise_args(static_cast<int>(argv.size()), argv.data(), cli);
+  gx::normalise_args(static_cast<int>(argv.size()), argv.data(), cli, hooked);
   return std::vector<std::string>(cli->args.begin() + 1, cli->args.end());
 }
 
@@ -49,6 +51,14 @@ TEST(GeoxfOptions, ClustersAndLongFormsBecomeOneOptionPerArgument) {
   for (const auto& c : cases) {
     gx::Cli cli;
     EXPECT_EQ(normalised(c.in, &cli), c.out) << ::testing::PrintToString(c.in);
+    EXPECT_EQ(cli.exit, -1);
+  }
+  // Value letters of other headers hooked into the loop cluster too.
+  for (const auto& c : {std::pair<V, V>{{"-It2020.5", "-m", "std"}, {"-I", "-t", "2020.5", "-m", "std"}},
+                        std::pair<V, V>{{"-Ip2T2021"}, {"-I", "-p", "2T2021"}},
+                        std::pair<V, V>{{"-Iv", "grid"}, {"-I", "-v", "grid"}}}) {
+    gx::Cli cli;
+    EXPECT_EQ(normalised(c.first, &cli, "tTmv"), c.second) << ::testing::PrintToString(c.first);
     EXPECT_EQ(cli.exit, -1);
   }
   gx::Cli cli;
