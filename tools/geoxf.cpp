@@ -213,7 +213,8 @@ int describe(const char* given, const char* how) {
 struct Config {
   const gk::geoxf::Cli* cli = nullptr;
   Side from, to;
-  Unit angle, length;
+  Unit angle, length;          // of the input
+  Unit out_angle, out_length;  // of the output
   int8_t geoid_request = 0;
   gk::geoxf::NationalBridge bridge;
   gk::geoxf::itrf::Options itrf;  // epochs and plate model: points go through itrf_trans
@@ -260,6 +261,7 @@ class Transformer {
 
  private:
   const Unit& unit(Kind k) const { return k == Kind::kAngle ? cfg_.angle : cfg_.length; }
+  const Unit& out_unit(Kind k) const { return k == Kind::kAngle ? cfg_.out_angle : cfg_.out_length; }
 
   bool line_out(std::string_view line, const char* name, long number) {
     line = gk::geoxf::columns_first(line, *cfg_.cli, &columns_);
@@ -316,8 +318,9 @@ class Transformer {
       return false;
     }
     const double w[3] = {to.easting_first ? eo : no, to.easting_first ? no : eo, ho};
-    const Unit* u[3] = {&unit(to.kind(0)), &unit(to.kind(1)), &unit(to.kind(2))};
-    gk::geoxf::put_point(out_, w, u, to.ncoord, sep, s.rest, st);
+    const Unit* u[3] = {&out_unit(to.kind(0)), &out_unit(to.kind(1)), &out_unit(to.kind(2))};
+    const gk::geoxf::Hemisphere hs[3] = {to.hemisphere(0), to.hemisphere(1), to.hemisphere(2)};
+    gk::geoxf::put_point(out_, w, u, to.ncoord, sep, s.rest, st, hs);
     return true;
   }
 
@@ -488,6 +491,12 @@ int main(int argc, char** argv) {
   // Angle decimals follow the length decimals, measured in metres on the ground.
   gk::geoxf::make_unit(angle.name, Kind::kAngle, gk::geoxf::angle_decimals(angle, decimals),
                        &cfg.angle);
+  cfg.out_angle = cfg.angle;
+  cfg.out_length = cfg.length;
+  for (const char* bad : {gk::geoxf::apply_units(cli.in_units, decimals, &cfg.angle, &cfg.length),
+                          gk::geoxf::apply_units(cli.out_units, decimals, &cfg.out_angle, &cfg.out_length)})
+    if (bad != nullptr) return usage_error("unknown unit \"%s\" (angles: dg, sx, nt, gon, rad, dms, ...; "
+                                           "lengths: m, km, cm, ft, usft, ...)", bad);
 
   const char* from = args[0];
   const char* to = args[1];

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "geokern.h"
+#include "geoxf_io.hpp"
 
 namespace gk::geoxf {
 
@@ -33,9 +34,15 @@ constexpr char kCliUsage[] =
     "             label's order: \"-c 3,2\"); they are written first, the other columns follow\n"
     "  --version  the version and the table directory in use\n"
     "  --no-progress  never show the progress line (shown on a terminal for long runs)\n"
+    "  -i UNIT    unit of the input only (as -u; may be given twice)\n"
+    "  -o UNIT    unit of the output only (as -u; may be given twice)\n"
+    "Units beside the library's: ft (international foot, 0.3048 m), usft (US survey foot,\n"
+    "1200/3937 m); for angles dms (55d40'33.96\"N, 12d34'56.70\"E) and dms: (55:40:33.96,\n"
+    "-8:12:00.00), whose seconds take the decimals of -p's resolution on the ground.\n"
     "Long forms: --inverse (-I), --list (-l), --table-dir=DIR (-d), --geoid=MODE (-g),\n"
     "--decimals=N (-p), --unit=UNIT (-u), --describe=LABEL (-D), --dump=LABEL (-S),\n"
-    "--skip=N (-s), --columns=COLS (-c), --help (-h). Flags combine (-Ip2 is -I -p 2).\n"
+    "--skip=N (-s), --columns=COLS (-c), --in-unit=UNIT (-i), --out-unit=UNIT (-o),\n"
+    "--help (-h). Flags combine (-Ip2 is -I -p 2).\n"
     "\n"
     "Labels: a mini-label or an EPSG code (\"EPSG:25832\" is utm32_euref89; geoxf -l lists\n"
     "them). Axis order: projected and local systems northing first, easting second (N, E),\n"
@@ -56,6 +63,7 @@ struct Cli {
   int column[3] = {0, 0, 0};
   int ncolumns = 0;  // 0: the coordinates are the first fields
   bool progress = true;
+  std::vector<std::string> in_units, out_units;  // -i, -o
   std::vector<std::string> args;  // the options in the loop's form
   std::vector<char*> argv;
 };
@@ -88,7 +96,7 @@ inline bool parse_columns(const char* text, Cli* c) {
 
 // Rewrites argv into cli->argv for geoxf's option loop. Letters the loop knows: the flags
 // I, l, h and the options d, g, p, u, D, S with a value, and the value letters of other
-// headers hooked into the loop (hooked); -s and -c (and --no-progress) are taken here. A
+// headers hooked into the loop (hooked); -s, -c, -i, -o (and --no-progress) are taken here. A
 // cluster with a letter not known here is passed on as it is.
 inline void normalise_args(int argc, char** argv, Cli* cli, const char* hooked = "") {
   static const struct {
@@ -98,7 +106,8 @@ inline void normalise_args(int argc, char** argv, Cli* cli, const char* hooked =
   } kLong[] = {{"inverse", 'I', false},   {"list", 'l', false},    {"help", 'h', false},
                {"table-dir", 'd', true},  {"geoid", 'g', true},    {"decimals", 'p', true},
                {"unit", 'u', true},       {"describe", 'D', true}, {"dump", 'S', true},
-               {"skip", 's', true},       {"columns", 'c', true}};
+               {"skip", 's', true},       {"columns", 'c', true},  {"in-unit", 'i', true},
+               {"out-unit", 'o', true}};
   auto take = [cli](char letter, const char* value) {
     if (letter == 's') {
       char* end = nullptr;
@@ -108,6 +117,12 @@ inline void normalise_args(int argc, char** argv, Cli* cli, const char* hooked =
         return;
       }
       cli->skip = n;
+    } else if (letter == 'i' || letter == 'o') {
+      std::vector<std::string>& units = letter == 'i' ? cli->in_units : cli->out_units;
+      if (units.size() == 2 || std::strlen(value) > 8)
+        cli->exit = cli_error("at most two units (an angle and a length) of each side (%s)", value);
+      else
+        units.emplace_back(value);
     } else if (letter == 'c') {
       if (!parse_columns(value, cli))
         cli->exit = cli_error("columns must be two or three different numbers from 1, such as "
@@ -159,7 +174,7 @@ inline void normalise_args(int argc, char** argv, Cli* cli, const char* hooked =
     for (std::size_t k = 1; k < a.size() && ours; ++k) {
       const char c = a[k];
       if (std::strchr("Ilh", c) != nullptr) continue;
-      if (std::strchr("dgpuDSsc", c) == nullptr && std::strchr(hooked, c) == nullptr) ours = false;
+      if (std::strchr("dgpuDSscio", c) == nullptr && std::strchr(hooked, c) == nullptr) ours = false;
       break;  // a value letter ends the letters
     }
     if (!ours) {
@@ -493,6 +508,25 @@ inline bool read_dms(std::string_view f, bool angle, char hemis_ok, double* out)
   if (!std::isfinite(deg)) return false;
   *out = sign * deg * M_PI / 180.0;
   return true;
+}
+
+// ---- units of one side ----------------------------------------------------------------------
+
+// Applies the units names (-i or -o) over the units of both sides (-u): an angle unit replaces
+// angle, a length unit length; the angle's decimals follow the lengths' on the ground.
+// Returns the first name that is no unit, or nullptr.
+inline const char* apply_units(const std::vector<std::string>& names, int decimals, Unit* angle,
+                               Unit* length) {
+  if (names.empty()) return nullptr;
+  Unit a;
+  if (!make_unit(angle->name, Kind::kAngle, 0, &a)) return angle->name;
+  for (const std::string& name : names) {
+    if (make_unit(name.c_str(), Kind::kAngle, 0, &a)) continue;
+    if (make_unit(name.c_str(), Kind::kLength, decimals, length)) continue;
+    return name.c_str();
+  }
+  make_unit(a.name, Kind::kAngle, angle_decimals(a, decimals), angle);
+  return nullptr;
 }
 
 // ---- progress -----------------------------------------------------------------------------

@@ -112,6 +112,79 @@ TEST(GeoxfDms, FormsPeopleType) {
   EXPECT_FALSE(gx::read_dms("55d", false, 0, &v));  // lengths are never sexagesimal
 }
 
+// Degrees, minutes and seconds written by hand from the decimal degrees.
+TEST(GeoxfDms, WrittenInBothFormsRoundedOnceWithCarries) {
+  const double d = M_PI / 180.0;
+  gx::Unit marks, colons;
+  ASSERT_TRUE(gx::make_unit("dms", gx::Kind::kAngle, 5, &marks));
+  ASSERT_TRUE(gx::make_unit("dms:", gx::Kind::kAngle, 5, &colons));
+  const auto NS = gx::Hemisphere::kNorthSouth, EW = gx::Hemisphere::kEastWest;
+  const struct {
+    double degrees;
+    int decimals;
+    gx::Hemisphere hemi;
+    const char *with_marks, *with_colons;
+  } cases[] = {
+      // 55.676099999 = 55 40' 33.9599964"; 12.568300006 = 12 34' 05.8800216"
+      {55.676099999, 5, NS, "55d40'33.96000\"N", "55:40:33.96000"},
+      {12.568300006, 5, EW, "12d34'05.88002\"E", "12:34:05.88002"},
+      {12.568300006, 0, EW, "12d34'06\"E", "12:34:06"},
+      {-8.2, 2, EW, "8d12'00.00\"W", "-8:12:00.00"},
+      {-33.5, 1, NS, "33d30'00.0\"S", "-33:30:00.0"},
+      // 59.9999999 seconds and 59 minutes carry into the degrees
+      {10.0 + 3599.99999 / 3600.0, 3, NS, "11d00'00.000\"N", "11:00:00.000"},
+      {-0.00001 / 3600.0, 3, NS, "0d00'00.000\"N", "0:00:00.000"},  // no negative zero
+      {179.999999, 2, gx::Hemisphere::kNone, "180d00'00.00\"", "180:00:00.00"},
+      {-0.5, 0, gx::Hemisphere::kNone, "-0d30'00\"", "-0:30:00"},
+  };
+  for (const auto& c : cases) {
+    marks.decimals = colons.decimals = c.decimals;
+    char buf[GK_PUTG_LNG];
+    char* end = gx::write_value(buf, c.degrees * d, marks, c.hemi);
+    EXPECT_EQ(std::string(buf, end), c.with_marks) << c.degrees;
+    end = gx::write_value(buf, c.degrees * d, colons, c.hemi);
+    EXPECT_EQ(std::string(buf, end), c.with_colons) << c.degrees;
+    // What is written reads back to the value within half the last decimal.
+    double back = 0.0;
+    const char h = c.hemi == NS ? 'N' : c.hemi == EW ? 'E' : 0;
+    ASSERT_TRUE(gx::read_dms(c.with_marks, true, h, &back)) << c.with_marks;
+    EXPECT_NEAR(back / d * 3600.0, c.degrees * 3600.0, 0.5 * std::pow(10.0, -c.decimals) + 1e-9);
+    ASSERT_TRUE(gx::read_dms(c.with_colons, true, h, &back)) << c.with_colons;
+    EXPECT_NEAR(back / d * 3600.0, c.degrees * 3600.0, 0.5 * std::pow(10.0, -c.decimals) + 1e-9);
+  }
+  char buf[GK_PUTG_LNG];
+  char* end = gx::write_value(buf, std::nan(""), marks, NS);
+  EXPECT_EQ(std::string(buf, end), "*");
+  end = gx::write_value(buf, 1e300, colons, NS);
+  EXPECT_EQ(std::string(buf, end), "*");
+}
+
+TEST(GeoxfUnits, FeetAndSurveyFeetAndOneSideOnly) {
+  gx::Unit ft, usft, m;
+  ASSERT_TRUE(gx::make_unit("ft", gx::Kind::kLength, 4, &ft));
+  ASSERT_TRUE(gx::make_unit("usft", gx::Kind::kLength, 4, &usft));
+  EXPECT_FALSE(gx::make_unit("ft", gx::Kind::kAngle, 4, &m));
+  EXPECT_FALSE(gx::make_unit("dms", gx::Kind::kLength, 4, &m));
+  double v = 0.0;
+  ASSERT_TRUE(gx::read_value("1000", ft, gx::Kind::kLength, &v));
+  EXPECT_DOUBLE_EQ(v, 304.8);
+  ASSERT_TRUE(gx::read_value("3937", usft, gx::Kind::kLength, &v));
+  EXPECT_DOUBLE_EQ(v, 1200.0);
+  ASSERT_TRUE(gx::make_unit("m", gx::Kind::kLength, 4, &m));
+  ASSERT_TRUE(gx::read_value("12usft", m, gx::Kind::kLength, &v));  // a unit of its own
+  EXPECT_NEAR(v, 12 * 1200.0 / 3937.0, 1e-12);
+
+  gx::Unit angle, length;
+  ASSERT_TRUE(gx::make_unit("dg", gx::Kind::kAngle, 9, &angle));
+  length = m;
+  EXPECT_EQ(gx::apply_units({"usft", "dms"}, 2, &angle, &length), nullptr);
+  EXPECT_STREQ(length.name, "usft");
+  EXPECT_EQ(length.decimals, 2);
+  EXPECT_EQ(angle.dms, 1);
+  EXPECT_EQ(angle.decimals, 3);  // seconds: 0.001" is 3 cm, as 0.01 m
+  EXPECT_STREQ(gx::apply_units({"furlong"}, 2, &angle, &length), "furlong");
+}
+
 TEST(GeoxfColumns, ChosenColumnsComeFirst) {
   gx::Cli cli;
   ASSERT_TRUE(gx::parse_columns("3,2", &cli));
@@ -204,6 +277,35 @@ TEST_F(GeoxfCli, OptionsHeaderColumnsSemicolonsAndDms) {
   ASSERT_EQ(v.size(), 2u) << r.out;
   EXPECT_NEAR(v[0], 6289895.3284, 1e-3);
   EXPECT_NEAR(v[1], 244526.5949, 1e-3);
+}
+
+// Reference: PROJ cs2cs 9.1.1, EPSG:25832 -> EPSG:4258, 6175804.022 724351.929 ->
+// 55.676099999 12.568300006 (data/points_utm32.txt); 1 ft = 0.3048 m, 1 US ft = 1200/3937 m.
+TEST_F(GeoxfCli, UnitsOfInputAndOutputApart) {
+  // The northing and easting in US survey feet in, degrees, minutes and seconds out.
+  char in[128];
+  std::snprintf(in, sizeof in, "%.6f %.6f cph\n", 6175804.022 * 3937.0 / 1200.0,
+                724351.929 * 3937.0 / 1200.0);
+  Result r = run("-i usft -o dms utm32_euref89 geo_euref89", in);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "55d40'33.96000\"N 12d34'05.88002\"E cph\n");
+  r = run("--in-unit=usft --out-unit=dms: -p2 utm32_euref89 geo_euref89", in);
+  EXPECT_EQ(r.out, "55:40:33.960 12:34:05.880 cph\n") << r.err;
+  // Back: DMS in (any form), international feet out.
+  r = run("-o ft geo_euref89 utm32_euref89", "55d40'33.9599964\"N 12:34:05.8800216\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto v = numbers(r.out);
+  ASSERT_EQ(v.size(), 2u) << r.out;
+  EXPECT_NEAR(v[0] * 0.3048, 6175804.022, 1e-3);
+  EXPECT_NEAR(v[1] * 0.3048, 724351.929, 1e-3);
+  // -u sets both sides; -i then the input only.
+  r = run("-u ft -i m utm32_euref89 utm32_euref89", "6175804.022 724351.929\n");
+  EXPECT_EQ(r.out, "20261824.2192 2376482.7067\n") << r.err;  // 6175804.022 / 0.3048, ...
+  for (const char* bad : {"-i furlong", "-o dms -o dg -o ft"}) {
+    r = run(std::string(bad) + " utm32_euref89 geo_euref89", "1 2\n");
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.out, "") << bad;
+  }
 }
 
 TEST_F(GeoxfCli, EpsgCodesAreTheirLabels) {
