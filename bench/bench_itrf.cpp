@@ -273,3 +273,5 @@ void check_agreement() {
 #endif
 
 }  // namespace
+
+BENCHMARK_MAIN();
