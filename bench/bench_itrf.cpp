@@ -6,7 +6,6 @@
 // Our call also searches the point's plate (the plate found last first); PROJ is told the
 // plate's rotation. The bundled manager.gps and plate file are used (table directory).
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,25 +137,6 @@ void BM_srch_plate_one_plate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_srch_plate_one_plate)->ComputeStatistics("min", fastest);
-
-// What srch_plate asks the system for every call: whether the caller's plate file is still the
-// file its image was made from (fstat). itrf_trans, which holds its own plate file open,
-// does not ask; on one plate this is most of a lookup's time.
-void BM_srch_plate_file_check(benchmark::State& state) {
-  Search s;
-  if (!s.ok) {
-    state.SkipWithError("no plate file");
-    return;
-  }
-  struct stat st {};
-  long sizes = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kPoints; ++i) sizes += fstat(fileno(s.model.u_plm_lab.fd), &st) == 0 ? st.st_size : 0;
-    benchmark::DoNotOptimize(sizes);
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-}
-BENCHMARK(BM_srch_plate_file_check)->ComputeStatistics("min", fastest);
 
 void BM_srch_plate_random_globe(benchmark::State& state) {
   Search s;

@@ -51,6 +51,10 @@ struct State {
   bool step_bad = false;
   double plm_years = 0.0;
   std::size_t plm_name_len = 0;
+  // The plate record whose name was given last and the name's length (the names are the
+  // plan's model's).
+  int name_rec = -1;
+  std::size_t plate_name_len = 0;
   // The plate file stays open while a plan uses it; closed with the thread's state.
   ~State() {
     if (plm.u_plm_lab.fd != nullptr) std::fclose(plm.u_plm_lab.fd);
@@ -176,6 +180,7 @@ int set_up(State& s, geo_lab* in_lab, geo_lab* out_lab, int plm_flag, const char
   }
   s.plm_years = s.plm_dt / kYear;
   s.plm_name_len = strnlen(s.plm.u_plm_lab.mlb, MLBLNG - 1);
+  s.name_rec = -1;
   s.state = kStateReady;
   s.end = co.cstm == 1 ? 1 : 2;
   if (ci.ch_sum == co.ch_sum && plm_flag == 0 && s.plm_need == 0 && s.ipl_code == 0) s.state = kStateIdentity;
@@ -330,7 +335,11 @@ extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag
         std::memcpy(out_crd, X, sizeof X);
         return ST_PLATE_VELOCITY;
       }
-      copy_text(plate_name, w.name);
+      if (rec != s.name_rec || rec < 0) {
+        s.name_rec = rec;
+        s.plate_name_len = strnlen(w.name, MLBLNG - 1);
+      }
+      copy_known(plate_name, w.name, s.plate_name_len);
       *plate_found = 1;
       *plm_ep = s.plan.ep_ref;
       const double d = s.plm_years;
