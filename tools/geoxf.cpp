@@ -25,6 +25,7 @@
 #include "../core/regional/dk_tables.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
+#include "geoxf_translate.hpp"
 
 namespace {
 
@@ -39,6 +40,7 @@ constexpr int kExitUsage = 2;   // bad options or labels: nothing transformed
 constexpr char kUsage[] =
     "usage: geoxf [options] FROM TO [FILE...]\n"
     "       geoxf -l | -D LABEL | -S LABEL\n"
+    "%s"
     "\n"
     "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
     "utm32_euref89, geo_euref89, s34j; a label with parameters is one argument). Points are\n"
@@ -65,7 +67,8 @@ constexpr char kUsage[] =
     "  -l         list the known mini-labels\n"
     "  -D LABEL   describe LABEL\n"
     "  -S LABEL   dump every field of LABEL\n"
-    "  -h         this text\n";
+    "  -h         this text\n"
+    "%s";
 
 int usage_error(const char* fmt, const char* arg) {
   std::fprintf(stderr, "geoxf: ");
@@ -294,6 +297,8 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && gk::geoxf::is_translate_command(argv[1]))
+    return gk::geoxf::translate_main(argc, argv, parse_label);
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -316,7 +321,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-      std::fputs(kUsage, stdout);
+      std::printf(kUsage, gk::geoxf::kTranslateUsage, gk::geoxf::kTranslateHelp);
       return kExitOk;
     }
     if (std::strcmp(a, "-l") == 0) {

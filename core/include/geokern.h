@@ -876,8 +876,10 @@ GK_API int fgetshpprj(FILE* stream, geo_lab* lab);
 /* Transforms a shapefile data set (in_shp: a path containing ".shp"; its .shx, .dbf beside it)
  * from the coordinate system of in_lab to that of out_lab into out_shp (and its .shx, .dbf and
  * .prj), record by record: every record keeps its length and position, every vertex goes
- * through gd_trans (N = Y, E = X, and with Z types and two_d 0 H = Z), bounding boxes and the
- * Z range are recomputed, the .dbf is copied unchanged and the .prj written by fputshpprj.
+ * through gd_trans (N = Y, E = X; H = Z for Z types when two_d is 0 and both labels carry
+ * heights, otherwise Z values are copied), bounding boxes and the Z range are recomputed, M
+ * values are copied (fill values when the header's M range is 0 .. 0), the .dbf is copied
+ * unchanged and the .prj written by fputshpprj.
  * Geographic sides hold degrees unless their unit is "rad". Memory use does not grow with the
  * file. count receives the number of transformed points; msg (GK_TRANSLATE_MSG_LNG bytes or
  * null) a message on failure. The paths are not modified.
