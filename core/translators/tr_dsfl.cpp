@@ -257,12 +257,7 @@ int Translation::run(const char* in_path, const char* out_path) {
   int J = first_pass();
 
   // Input label.
-  if (h1_ && in_sys_ != nullptr) {
-    if (in_sys_->code >= kLocal) {
-      // A local system has no label: its coordinates cannot be transformed.
-      say("NO CRD label: %s\n", in_sys_->label);
-      return -60;
-    }
+  if (h1_ && in_sys_ != nullptr && in_sys_->code < kLocal) {
     char text[2 * MLBLNG + 8];
     std::snprintf(text, sizeof text, "%s", in_sys_->label);
     int r = conv_lab(text, &in_lab_, "");
@@ -270,10 +265,7 @@ int Translation::run(const char* in_path, const char* out_path) {
       char mlb[MLBLNG + 1] = {};
       std::memcpy(mlb, in_lab_.u_c_lab.mlb, MLBLNG);
       const int sep = in_lab_.u_c_lab.sepix;
-      if (sep >= 0 && sep < MLBLNG) {
-        mlb[sep] = 'H';
-        mlb[sep + 1 + std::strlen(mlb + sep + 1)] = '\0';
-      }
+      if (sep >= 0 && sep < MLBLNG) mlb[sep] = 'H';
       std::snprintf(text, sizeof text, "%s_%s", mlb, in_h_->label);
       r = conv_lab(text, &in_lab_, "");
     }
@@ -283,6 +275,11 @@ int Translation::run(const char* in_path, const char* out_path) {
     }
   }
   if (J < 0) return J;
+  if (h1_ && in_sys_ != nullptr && in_sys_->code >= kLocal) {
+    // A local system has no label: its coordinates cannot be transformed.
+    say("NO CRD label: %s\n", in_sys_->label);
+    return -60;
+  }
 
   // Output.
   struct stat si {}, so {};

@@ -257,6 +257,7 @@ TEST_F(Dsfl, HeaderFailures) {
       {"%H1 U34E\n%H3 NE\n", "utm33_euref89", -58, "H1 command in line 1 : no DSFLlabel : U34E"},
       {"%H1 U32E\n\n%H2 NN\n%H3 NEH\n", "utm33_euref89", -59, "H2 command in line 3 : no DSFL_Hlabel : NN"},
       {"%H1 LOK\n%H3 NE\n", "utm33_euref89", -60, "NO CRD label: local\n"},
+      {"%H1 LOK\n%H3 YX\n", "utm33_euref89", -63, "Line 2     : UTM layout should be NE or EN\n"},
       {"%H3 NE\n%H1 U32E\n", "utm33_euref89", -61, "DSFL command %H3 before %H1\n"},
       {"%H1 S34J\n%H3 NE\n", "utm33_euref89", -62, " lineno 2 : S34 layout should be YX or XY\n"},
       {"%H1 U32E\n%H3 YX\n", "utm33_euref89", -63, "Line 2     : UTM layout should be NE or EN\n"},
