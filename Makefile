@@ -5,7 +5,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-asan bench fuzz data clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps build programs run install python test test-asan bench fuzz data clean
 
 all: build
 
@@ -14,11 +16,25 @@ deps:
 	./tools/install_deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DGEOKERN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DGEOKERN_WERROR=ON -DGEOKERN_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./tools/run_main.sh $(BUILD)
+# The library and programs without the tests (no GoogleTest needed), the build's own output
+# kept in a log that is shown only when the build fails.
+programs: deps
+	@./tools/build_quiet.sh $(BUILD) $(JOBS) -DGEOKERN_WERROR=ON -DGEOKERN_TESTS=OFF $(CMAKE_FLAGS)
+
+run: programs
+	@./tools/run_main.sh $(BUILD)
+
+# Installs the library, header, CMake package, pkg-config file, programs, data and manual page.
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Python package in $(BUILD)/python (import it with PYTHONPATH=$(BUILD)/python).
+python: deps
+	cmake -S . -B $(BUILD) -DGEOKERN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target geokern_python
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -32,11 +48,14 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# Seconds each fuzz target runs (CI runs a short smoke: make fuzz FUZZ_SECONDS=5).
+FUZZ_SECONDS ?= 60
 fuzz: deps
+	./tools/install_deps.sh fuzz
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DGEOKERN_FUZZ=ON -DGEOKERN_TESTS=OFF >/dev/null
-	cmake --build build-fuzz -j $(JOBS)
-	./fuzz/run_all.sh build-fuzz
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	./fuzz/run_all.sh build-fuzz $(FUZZ_SECONDS)
 
 # Regenerates the bundled EGM96 geoid table data/egm96g.01 from proj-data's egm96_15.gtx.
 EGM96_GTX ?= /usr/share/proj/egm96_15.gtx

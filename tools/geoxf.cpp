@@ -22,10 +22,17 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/regional/dk_tables.hpp"
+#include "../core/regional/provisional.hpp"
+#include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
+#include "geoxf_mgrs.hpp"
+#include "geoxf_regional.hpp"
 #include "geoxf_translate.hpp"
+
+#ifndef GEOKERN_VERSION
+#define GEOKERN_VERSION "0"
+#endif
 
 namespace {
 
@@ -40,6 +47,7 @@ constexpr int kExitUsage = 2;   // bad options or labels: nothing transformed
 constexpr char kUsage[] =
     "usage: geoxf [options] FROM TO [FILE...]\n"
     "       geoxf -l | -D LABEL | -S LABEL\n"
+    "       geoxf --mgrs [-d DIR] [-n DIGITS] [-p N] LABEL [FILE...]   (see geoxf --mgrs -h)\n"
     "%s"
     "\n"
     "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
@@ -55,6 +63,9 @@ constexpr char kUsage[] =
     "Exit status: 0 every point transformed, 1 some line not transformed or file not read,\n"
     "2 bad options or labels.\n"
     "\n"
+    "Systems of two national families (say Estonian and Faroese) are joined through\n"
+    "geographic ETRS89 with ellipsoidal heights, in two steps.\n"
+    "\n"
     "Options:\n"
     "  -d DIR     table directory (default: $GEOKERN_TABDIR, else the built-in one)\n"
     "  -g MODE    geoid handling: auto (default), on (force), off (heights passed through)\n"
@@ -62,12 +73,17 @@ constexpr char kUsage[] =
     "             resolution on the ground (degrees: N + 5)\n"
     "  -u UNIT    unit of angles (default dg: sx, nt, gon, rad, ...) or of lengths (default\n"
     "             m: km, cm, ...); may be given twice. A value may also carry its own unit\n"
-    "             (\"55.5dg\", \"552716.2sx\")\n"
+    "             (\"55.5dg\", \"552716.2sx\"); a geographic coordinate may end in its\n"
+    "             hemisphere instead (\"55.6761N\", \"12.5683E\", \"8.2W\"). Any other text\n"
+    "             in a coordinate field makes the line a bad line\n"
     "  -I         inverse: transform from TO to FROM\n"
     "  -l         list the known mini-labels\n"
     "  -D LABEL   describe LABEL\n"
     "  -S LABEL   dump every field of LABEL\n"
     "  -h         this text\n"
+    "\n"
+    "--mgrs converts between the UTM coordinates of LABEL and MGRS references, both ways;\n"
+    "its references round positions to the nearest unit, where most tools truncate.\n"
     "%s";
 
 int usage_error(const char* fmt, const char* arg) {
@@ -126,6 +142,11 @@ struct Side {
   bool easting_first = false;
   bool angular = false;
   Kind kind(int axis) const { return angular && axis < 2 ? Kind::kAngle : Kind::kLength; }
+  gk::geoxf::Hemisphere hemisphere(int axis) const {
+    if (kind(axis) != Kind::kAngle) return gk::geoxf::Hemisphere::kNone;
+    return (axis == 0) != easting_first ? gk::geoxf::Hemisphere::kNorthSouth
+                                        : gk::geoxf::Hemisphere::kEastWest;
+  }
 };
 
 bool load_side(const char* text, Side* side) {
@@ -150,6 +171,10 @@ bool load_side(const char* text, Side* side) {
   return true;
 }
 
+// Results (points, listings) go here; standard output itself carries the library's messages
+// to standard error.
+FILE* g_results = stdout;
+
 int list_labels() {
   geo_lab lab{};
   char line[256];
@@ -160,9 +185,9 @@ int list_labels() {
     if (r <= 0) break;
     std::size_t n = std::strlen(line);
     while (n > 0 && line[n - 1] == ' ') --n;
-    std::printf("%.*s\n", static_cast<int>(n), line);
+    std::fprintf(g_results, "%.*s\n", static_cast<int>(n), line);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 int describe(const char* text, const char* how) {
@@ -172,15 +197,16 @@ int describe(const char* text, const char* how) {
     std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
     return kExitUsage;
   }
-  conv_lab(how, &lab, stdout);
-  std::printf("\n");
-  return std::fflush(stdout) == 0 ? kExitOk : kExitPoints;
+  conv_lab(how, &lab, g_results);
+  std::fprintf(g_results, "\n");
+  return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 struct Config {
   Side from, to;
   Unit angle, length;
   int8_t geoid_request = 0;
+  gk::geoxf::NationalBridge bridge;
 };
 
 class Transformer {
@@ -233,7 +259,8 @@ class Transformer {
     }
     double v[3] = {0.0, 0.0, 0.0};
     for (int k = 0; k < in.ncoord; ++k) {
-      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k])) {
+      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
+                                 in.hemisphere(k))) {
         char what[128];
         std::snprintf(what, sizeof what, "coordinate %d \"%.*s\" is not a number", k + 1,
                       static_cast<int>(std::min<std::size_t>(s.field[k].size(), 64)),
@@ -245,8 +272,8 @@ class Transformer {
     const double n = in.easting_first ? v[1] : v[0];
     const double e = in.easting_first ? v[0] : v[1];
     double no = 0.0, eo = 0.0, ho = 0.0, gh = 0.0;
-    const int st = gd_trans(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request,
-                            &set_, "", nullptr);
+    const int st = cfg_.bridge.transform(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh,
+                                         cfg_.geoid_request, &set_, "", nullptr);
     const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
     if (st < ST_TOLERANCE) {
       gk::geoxf::put_failed(out_, to.ncoord, sep, s.rest);
@@ -297,8 +324,12 @@ class Transformer {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The MGRS filter keeps the library's refusals apart from its results on its own.
+  if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
+    return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
+  g_results = gk::platform::take_result_stream();
   if (argc > 1 && gk::geoxf::is_translate_command(argv[1]))
-    return gk::geoxf::translate_main(argc, argv, parse_label);
+    return gk::geoxf::translate_main(argc, argv, parse_label, g_results);
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -320,9 +351,14 @@ int main(int argc, char** argv) {
       args.push_back(a);
       continue;
     }
+    if (std::strcmp(a, "--version") == 0) {
+      std::fprintf(g_results, "geoxf (GeoKern) %s\nTable directory: %s\n", GEOKERN_VERSION,
+                   gettabdir());
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
+    }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-      std::printf(kUsage, gk::geoxf::kTranslateUsage, gk::geoxf::kTranslateHelp);
-      return kExitOk;
+      std::fprintf(g_results, kUsage, gk::geoxf::kTranslateUsage, gk::geoxf::kTranslateHelp);
+      return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-l") == 0) {
       list = true;
@@ -408,14 +444,19 @@ int main(int argc, char** argv) {
   const char* to = args[1];
   if (inverse) std::swap(from, to);
   if (!load_side(from, &cfg.from) || !load_side(to, &cfg.to)) return kExitUsage;
+  if (!cfg.bridge.prepare(cfg.from.lab, cfg.to.lab)) {
+    std::fprintf(stderr, "geoxf: the label geoEeuref89 joining %s and %s is not read\n", from, to);
+    return kExitUsage;
+  }
 
-  static gk::geoxf::OutBuf out(stdout);
+  static gk::geoxf::OutBuf out(g_results);
   Transformer tr(cfg, out);
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
   if (files.empty()) files.push_back("-");
-  // Some Danish coefficient tables are our own fits, not the official ones: say so once.
-  const std::uint64_t provisional_before = gk::dk::provisional_uses();
+  // Some Danish, Estonian and Faroese coefficient tables are our own fits, not the official
+  // ones: say so once.
+  const std::uint64_t provisional_before = gk::regional::provisional_uses();
   for (const char* name : files) {
     if (std::strcmp(name, "-") == 0) {
       all = tr.run(stdin, "<stdin>") && all;
@@ -434,11 +475,11 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   out.flush();
-  if (gk::dk::provisional_uses() != provisional_before)
+  if (gk::regional::provisional_uses() != provisional_before)
     std::fprintf(stderr,
                  "geoxf: note: results pass through provisional coefficient tables (see "
                  "data/README.md); they are not official\n");
-  if (out.failed() || std::fflush(stdout) != 0) {
+  if (out.failed() || std::fflush(g_results) != 0) {
     std::fprintf(stderr, "geoxf: writing the output failed\n");
     return kExitPoints;
   }

@@ -5,8 +5,8 @@
 // whatever follows the last coordinate is passed through verbatim. Lines that are empty or
 // whose first non-blank character is '#' are copied as they are. Values are read with
 // std::from_chars and written with std::to_chars: no locale, no allocation per line.
-// Packed sexagesimal units (sx, nt, ...) and values carrying a unit name go through the
-// library's own readers and writers (sgetg, sputg).
+// Packed sexagesimal units (sx, nt, ...) go through the library's own reader and writer
+// (sgetg, sputg); unit names are those of the library's unit table.
 #pragma once
 
 #include <algorithm>
@@ -68,34 +68,63 @@ inline int angle_decimals(const Unit& angle, int length_decimals) {
   return std::clamp(length_decimals + extra, 0, 10);
 }
 
-// Reads one field as a value of unit u into internal units. A plain number is in u; a number
-// with a unit name ("55.5dg", "12.3km") is read in that unit when it is of the same kind.
-inline bool read_value(std::string_view field, const Unit& u, Kind kind, double* out) {
-  if (field.empty()) return false;
-  if (!u.packed) {
-    const char* b = field.data();
-    const char* e = b + field.size();
-    if (*b == '+' && field.size() > 1 && b[1] != '-') ++b;
-    double v = 0.0;
-    const auto r = std::from_chars(b, e, v);
-    if (r.ec == std::errc() && r.ptr == e) {
-      if (!std::isfinite(v)) return false;
-      *out = v / u.factor;
-      return true;
-    }
+// Which hemisphere letters a field may end in: N/S on a latitude, E/W on a longitude.
+enum class Hemisphere : unsigned char { kNone, kNorthSouth, kEastWest };
+
+// Reads one field as a value of unit u into internal units. A field is a number, optionally
+// followed by
+//  - the name of a unit of the unit table of the same kind ("55.5dg", "12.3km", "553036sx"), or
+//  - for a coordinate that allows it (hemi), a hemisphere letter: the number is in u and S or W
+//    makes it negative ("55.6761N", "12.5683E", "0.5W"; a signed number takes no letter).
+// Anything else, a leading letter or a unit the table lacks, is refused: false, *out untouched.
+// (The unit table's own N/S/E/W, packed seconds with a sign, are not what a point file means.)
+inline bool read_value(std::string_view field, const Unit& u, Kind kind, double* out,
+                       Hemisphere hemi = Hemisphere::kNone) {
+  if (field.empty() || field.size() > kMaxField) return false;
+  const char* b = field.data();
+  const char* e = b + field.size();
+  const char* num = b;
+  if (*num == '+' && num + 1 < e && num[1] != '-') ++num;
+  double v = 0.0;
+  const auto r = std::from_chars(num, e, v);
+  if (r.ec != std::errc() || !std::isfinite(v)) return false;
+  const std::string_view number(b, static_cast<std::size_t>(r.ptr - b));
+  const std::string_view suffix(r.ptr, static_cast<std::size_t>(e - r.ptr));
+
+  // The unit of the number and the sign of a hemisphere.
+  const Unit* unit = &u;
+  Unit own;
+  double sign = 1.0;
+  if (suffix.size() == 1 && std::strchr("NSEW", suffix[0])) {
+    const bool ns = suffix[0] == 'N' || suffix[0] == 'S';
+    if (kind != Kind::kAngle || hemi == Hemisphere::kNone ||
+        ns != (hemi == Hemisphere::kNorthSouth) || *b == '-' || *b == '+')
+      return false;
+    if (suffix[0] == 'S' || suffix[0] == 'W') sign = -1.0;
+  } else if (!suffix.empty()) {
+    char name[8] = "";
+    if (suffix.size() > 4) return false;
+    std::memcpy(name, suffix.data(), suffix.size());
+    if (!make_unit(name, kind, 0, &own)) return false;
+    unit = &own;
   }
-  if (field.size() > kMaxField) return false;
-  char buf[kMaxField + 1];
-  std::memcpy(buf, field.data(), field.size());
-  buf[field.size()] = '\0';
-  tpd d{};
-  int used = 0;
-  const double v = sgetg(buf, &d, &used, u.name);
-  const bool angle = d.gf == 1 || d.gf == 2;
-  if (d.gf == 0 || used != static_cast<int>(field.size())) return false;
-  if (kind == Kind::kAngle ? !angle : d.gf != 4) return false;
-  if (!std::isfinite(v)) return false;
-  *out = v;
+
+  double value = v / unit->factor;
+  if (unit->packed) {
+    // Packed sexagesimal goes through the library's reader, which takes plain decimals only.
+    for (char c : number)
+      if (!(c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'))) return false;
+    char buf[kMaxField + 1];
+    std::memcpy(buf, number.data(), number.size());
+    buf[number.size()] = '\0';
+    tpd d{};
+    int used = 0;
+    value = sgetg(buf, &d, &used, unit->name);
+    if (d.gf != 1 || used != static_cast<int>(number.size())) return false;
+  }
+  value *= sign;
+  if (!std::isfinite(value)) return false;
+  *out = value;
   return true;
 }
 
@@ -268,6 +297,7 @@ class OutBuf {
   }
   void commit(char* end) { len_ = static_cast<std::size_t>(end - buf_); }
   void put(std::string_view s) {
+    if (s.empty()) return;  // an empty view may have no data at all: nothing to copy from
     if (s.size() > sizeof buf_ / 2) {
       write_all(buf_, len_);
       len_ = 0;

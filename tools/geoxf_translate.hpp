@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/regional/dk_tables.hpp"
+#include "../core/regional/provisional.hpp"
 #include "geokern.h"
 
 namespace gk::geoxf {
@@ -57,9 +57,11 @@ inline void print_message(const char* what, const char* msg) {
   }
 }
 
-// argv[1] is --shp or --dsfl. parse: geoxf's label reader (lab_type, or 0 / -1 refused).
+// argv[1] is --shp or --dsfl. parse: geoxf's label reader (lab_type, or 0 / -1 refused);
+// results: the stream of results (standard output carries the library's messages to standard
+// error).
 template <class Parse>
-int translate_main(int argc, char** argv, Parse parse) {
+int translate_main(int argc, char** argv, Parse parse, std::FILE* results) {
   const bool shp = std::strcmp(argv[1], "--shp") == 0;
   bool two_d = false;
   const char* tabdir = nullptr;
@@ -106,7 +108,7 @@ int translate_main(int argc, char** argv, Parse parse) {
   const char* in = args[labels];
   const char* out = args[labels + 1];
   char msg[GK_TRANSLATE_MSG_LNG] = "";
-  const std::uint64_t provisional_before = gk::dk::provisional_uses();
+  const std::uint64_t provisional_before = gk::regional::provisional_uses();
   int status = 0;
   if (shp) {
     int count = 0;
@@ -118,7 +120,7 @@ int translate_main(int argc, char** argv, Parse parse) {
       print_message((std::string(in) + ": not transformed (" + std::to_string(r) + "):").c_str(), msg);
       status = 1;
     } else {
-      std::printf("%s: %d points\n", out, count);
+      std::fprintf(results, "%s: %d points\n", out, count);
     }
   } else {
     const int r = tr_DSFL(in, out, &to, msg);
@@ -130,11 +132,11 @@ int translate_main(int argc, char** argv, Parse parse) {
       status = 1;
     }
   }
-  if (gk::dk::provisional_uses() != provisional_before)
+  if (gk::regional::provisional_uses() != provisional_before)
     std::fprintf(stderr,
                  "geoxf: note: results pass through provisional coefficient tables (see "
                  "data/README.md); they are not official\n");
-  return std::fflush(stdout) == 0 ? status : 1;
+  return std::fflush(results) == 0 ? status : 1;
 }
 
 }  // namespace gk::geoxf

@@ -13,11 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "../platform/result_stream.hpp"
 #include "geokern.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The program's output; the library's messages on standard output go to standard error.
+FILE* g_results = stdout;
 
 int usage() {
   std::fprintf(stderr, "usage: gklabel [label ...] [-s STATUS]\n");
@@ -39,32 +43,32 @@ bool show_label(const char* text) {
   char main_part[MLBLNG], datum[MLBLNG];
   const char* height = nullptr;
   const int used = get_mlb(text, &region, main_part, &sepch, datum, &height);
-  std::printf("%s\n", text);
+  std::fprintf(g_results, "%s\n", text);
   if (used == 0) {
-    std::printf("  not a mini-label (shorter than 2 characters, or a main or datum part longer than %d)\n",
+    std::fprintf(g_results, "  not a mini-label (shorter than 2 characters, or a main or datum part longer than %d)\n",
                 MLBLNG - 1);
     return false;
   }
   char prefix[4] = "", name[64] = "";
   if (region != 0 && conv_rgn(region, prefix, name) > 0)
-    std::printf("  region    : %d %s %s\n", region, prefix, name);
+    std::fprintf(g_results, "  region    : %d %s %s\n", region, prefix, name);
   else
-    std::printf("  region    : none\n");
-  std::printf("  main      : %s\n", main_part);
+    std::fprintf(g_results, "  region    : none\n");
+  std::fprintf(g_results, "  main      : %s\n", main_part);
   if (sepch != 0)
-    std::printf("  separator : '%c'\n", static_cast<char>(sepch));
+    std::fprintf(g_results, "  separator : '%c'\n", static_cast<char>(sepch));
   else
-    std::printf("  separator : none\n");
-  std::printf("  datum     : %s\n", *datum ? datum : "(none)");
+    std::fprintf(g_results, "  separator : none\n");
+  std::fprintf(g_results, "  datum     : %s\n", *datum ? datum : "(none)");
   if (height) {
     // The height label ends with the first word of the text.
-    std::printf("  height    : %.*s\n", static_cast<int>(std::strcspn(height, " \t\n\r\f\v")), height);
+    std::fprintf(g_results, "  height    : %.*s\n", static_cast<int>(std::strcspn(height, " \t\n\r\f\v")), height);
   } else {
-    std::printf("  height    : (none)\n");
+    std::fprintf(g_results, "  height    : (none)\n");
   }
   std::string_view rest(text + used);
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-  if (!rest.empty()) std::printf("  parameters: %.*s\n", static_cast<int>(rest.size()), rest.data());
+  if (!rest.empty()) std::fprintf(g_results, "  parameters: %.*s\n", static_cast<int>(rest.size()), rest.data());
   return true;
 }
 
@@ -74,12 +78,13 @@ void show_status(int status) {
   const double e = (12.0 + 35.0 / 60.0) * kPi / 180.0;
   char report[GK_STATUS_LNG];
   s_status(report, "gklabel", status, "sx", "m ", n, e, 42.5, 0.012, -0.034, 0.005);
-  std::printf("status %d:%s\n", status, *report ? report : " OK (no report)");
+  std::fprintf(g_results, "status %d:%s\n", status, *report ? report : " OK (no report)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_results = gk::platform::take_result_stream();
   std::vector<const char*> labels;
   std::vector<int> statuses;
   for (int i = 1; i < argc; ++i) {
@@ -99,5 +104,6 @@ int main(int argc, char** argv) {
   bool all_split = true;
   for (const char* label : labels) all_split = show_label(label) && all_split;
   for (int s : statuses) show_status(s);
+  if (std::fflush(g_results) != 0) return 1;
   return all_split ? 0 : 1;
 }

@@ -11,10 +11,15 @@
 
 #include "geoxflib.h"
 #include "platform/fault_guard.hpp"
+#include "platform/install_dir.hpp"
 #include "wrapper/wrapper_state.hpp"
 
 #ifndef GEOXF_DEFAULT_GEOID_DIR
 #define GEOXF_DEFAULT_GEOID_DIR "data"
+#endif
+// The installed data seen from the installed wrapper's folder.
+#ifndef GEOXF_DATA_FROM_LIB
+#define GEOXF_DATA_FROM_LIB "../share/geokern"
 #endif
 
 namespace gk::wrapper {
@@ -298,9 +303,18 @@ extern "C" GEOXF_API int GEOXF_InitialiseGeoidLibrary(const char* folder) {
   Hold hold(lock());
   gk::wrapper::State& s = state();
   if (s.geoid_initialised) return GEOXF_GEOID_ALREADY;
+  // An installed wrapper defaults to the data installed beside it, a built one to the data
+  // it was built with.
+  char installed[gk::wrapper::kFolderSize];
   if (folder == nullptr || folder[0] == '\0') {
     const char* setting = std::getenv("GEOXF_GEOID_DIR");
-    folder = setting != nullptr && setting[0] != '\0' ? setting : GEOXF_DEFAULT_GEOID_DIR;
+    static const char* const kInstalled[] = {GEOXF_DATA_FROM_LIB, nullptr};
+    if (setting != nullptr && setting[0] != '\0')
+      folder = setting;
+    else if (gk::platform::data_dir_of(&s, kInstalled, "def_grs.txt", installed, sizeof installed))
+      folder = installed;
+    else
+      folder = GEOXF_DEFAULT_GEOID_DIR;
   }
   // The core's table directory is a prefix of file names, so it needs its final separator.
   const std::size_t n = std::strlen(folder);

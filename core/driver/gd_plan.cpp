@@ -205,6 +205,9 @@ int plan_leg(Leg& leg, int ix, const geo_lab* in, const geo_lab* target, const g
   return 0;
 }
 
+// Height datum DVR90, the standard datum of the Danish height-datum conversions.
+constexpr int kDvr90 = 208;
+
 // Height category of a label (by its height datum when it has a usable one).
 int category(const crd_lab& c) {
   if (height_char(c) != 'H' || c.h_cstm != 33 || c.h_mode != 0) return 1;
@@ -416,6 +419,15 @@ int make_plan(Plan& plan, Systems& sys, const geo_lab* in, const geo_lab* out, i
     plan.height_flag = !plan.table_mode;
   if (request > 0) plan.height_flag = true;
   if (request < 0 || plan.table_mode) plan.height_flag = false;
+  // The geoid gives the heights of the side above the geoid, so it must realise that side's
+  // height datum; the Danish datums that the height-datum leg converts are reached from DVR90.
+  if (plan.height_flag) {
+    const crd_lab& hs = (ih == 'H' || ih == 'N') ? ci : co;
+    if (height_char(hs) == 'H' && hs.h_cstm == 33 && hs.h_mode == 0) {
+      const int cat = category(hs);
+      plan.geoid_hdtm = (cat == 0 || cat == 1) ? hs.h_dtm : kDvr90;
+    }
+  }
   plan.crt_input = plan.height_flag && ci.cstm == 1;
   if (plan.height_flag) plan.out_mode = (plan.legs[3].last == 3 || plan.legs[3].last == 4) ? 2 : 1;
 

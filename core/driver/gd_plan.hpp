@@ -60,6 +60,7 @@ struct Plan {
   bool crt_input = false;    // the input's ellipsoidal height comes from its cartesian form
   int out_mode = 0;          // 1 output ellipsoidal height from the chain, 2 from cartesian
   int htype = 0;             // height-datum transformation type
+  int geoid_hdtm = 0;        // height datum the geoid must realise; 0 any
   // Systems of the tables (in the Systems of the planning).
   const geo_lab* b0 = nullptr;
   const geo_lab* b1 = nullptr;

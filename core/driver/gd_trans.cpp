@@ -6,6 +6,8 @@
 #include <exception>
 
 #include "driver/gd_plan.hpp"
+#include "engine/angle.hpp"
+#include "tables/grid_value.hpp"
 #include "geokern.h"
 
 namespace gk::driver {
@@ -204,9 +206,27 @@ void flatten(Plan& p) {
                                                       : Plan::kHeightChain;
 }
 
+// A table node above this has no data (the table functions' hole limit); grid_val then
+// delivers its no-value.
+constexpr double kHoleLimit = 9998.0;
+
+int no_data(char* errtxt, double N, double E) {
+  return s_status(errtxt, "grid_val(no data)", ST_TABLE_AREA, "non", "", N, E);
+}
+
 int not_finite(double N, double E, const char* usertxt, FILE* tr_error) {
   return t_status(tr_error, usertxt, "gd_trans(coordinates not finite)", ST_ILLEGAL, "non", "", N,
                   E);
+}
+
+// A geographic input point past a pole or with an absurd longitude is refused, not reduced.
+inline bool bad_geographic(const Plan& p, double N, double E) {
+  return p.in->u_c_lab.cstm == 2 && !gk::geographic_in_range(N, E);
+}
+
+int out_of_range(double N, double E, const char* usertxt, FILE* tr_error) {
+  return t_status(tr_error, usertxt, "gd_trans(illegal latitude or longitude)", ST_ILLEGAL, "non",
+                  "", N, E);
 }
 
 // One point through a flat plan: the statuses combined and the outputs left as the general
@@ -220,6 +240,12 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
     *Eout = E;
     *Hout = H;
     return not_finite(N, E, usertxt, tr_error);
+  }
+  if (bad_geographic(p, N, E)) {
+    *Nout = N;
+    *Eout = E;
+    *Hout = H;
+    return out_of_range(N, E, usertxt, tr_error);
   }
   double n = N, e = E, h = h_in;
   int leg_st = 0;
@@ -278,6 +304,7 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
   const double h_in = p.in_hch == '_' ? 0.0 : H;
   if (!std::isfinite(N) || !std::isfinite(E) || !std::isfinite(h_in))
     return not_finite(N, E, usertxt, tr_error);
+  if (bad_geographic(p, N, E)) return out_of_range(N, E, usertxt, tr_error);
   Work w;
   w.n = N;
   w.e = E;
@@ -313,7 +340,10 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
         break;
       }
       double g = 0.0;
-      const int r = grid_val(leg == 0 ? p.b0 : p.b1, set, w.n, w.e, &g, errtxt);
+      int r = gk::tables::grid_value(leg == 0 ? p.b0 : p.b1, set, w.n, w.e, &g, errtxt,
+                                     p.table_mode ? 0 : p.geoid_hdtm);
+      // A node without data answers 0 with the no-value: no value at the point either.
+      if (r == 0 && !(g <= kHoleLimit)) r = no_data(errtxt, w.n, w.e);
       tstat = r;
       if (p.legs[leg].first == 5 && w.crt_input) {
         w.in_ell = w.h;
@@ -372,8 +402,8 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
           d = -t;
         }
         w.h = base;
+        if (r == 0 && !(d <= kHoleLimit)) r = no_data(errtxt, w.n, w.e);
         if (r == 0) {
-          if (d > 9990.0) d = 0.0;
           w.hdiff = d;
           if (p.htype < 0) {
             w.h += d;

@@ -15,16 +15,6 @@ int ng_missing(const geo_lab*, const geo_lab*, double N, double E, double, doubl
   return missing("ng_trans(Greenland transformation not installed)", N, E, usertxt, tr_error);
 }
 
-int fe_missing(const geo_lab*, const geo_lab*, double N, double E, double, double*, double*,
-               double*, const char* usertxt, FILE* tr_error) {
-  return missing("fe_trans(Faroese transformation not installed)", N, E, usertxt, tr_error);
-}
-
-int ee_missing(const geo_lab*, const geo_lab*, double N, double E, double, double*, double*,
-               double*, const char* usertxt, FILE* tr_error) {
-  return missing("ee_trans(Estonian transformation not installed)", N, E, usertxt, tr_error);
-}
-
 }  // namespace
 
 RegionalFn regional_function(int kind) {
@@ -35,9 +25,9 @@ RegionalFn regional_function(int kind) {
     case 4:
       return ng_missing;
     case 5:
-      return fe_missing;
+      return fe_trans;
     case 6:
-      return ee_missing;
+      return ee_trans;
     default:
       return nullptr;
   }

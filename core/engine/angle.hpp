@@ -6,6 +6,17 @@
 
 namespace gk {
 
+// Geographic input beyond these is refused, not reduced: a latitude past a pole by more than a
+// rounding error is no point, and a longitude of more than 16 turns is no real input (its
+// reduction would keep ever fewer digits; from 1e16 rad on, none at all).
+inline constexpr double kMaxLatitude = std::numbers::pi / 2 + 1e-10;
+inline constexpr double kMaxLongitude = 32 * std::numbers::pi;
+
+// True for a latitude and longitude (radians) that a geographic input may hold.
+inline bool geographic_in_range(double N, double E) {
+  return std::fabs(N) <= kMaxLatitude && std::fabs(E) <= kMaxLongitude;
+}
+
 // Into -pi..pi by whole turns; exactly +-pi stays as it is. remainder() is exact, so a value
 // already in range is returned bit for bit.
 inline double reduce_angle(double x) {

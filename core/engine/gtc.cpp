@@ -104,6 +104,10 @@ extern "C" GK_API int gtc(const geo_lab* lab, int direct, double N, double E, do
   double d1, d2, d3;  // control minus input
 
   if (direct > 0) {
+    // A longitude of more than a few turns is no real input: refused, not reduced (a latitude
+    // out of range, and any non-number, the control below finds).
+    if (std::isfinite(E) && std::fabs(E) > gk::kMaxLongitude)
+      return t_status(tr_error, usertxt, "gtc(illegal longitude)", ST_ILLEGAL, unit, "m ", N, E, H);
     E = gk::reduce_angle(E);
     const double sp = std::sin(N), cp = std::cos(N);
     const double sl = std::sin(E), cl = std::cos(E);

@@ -1,5 +1,5 @@
 // Bivariate real and complex polynomials: the two forms in which the regional transformations
-// keep their fitted corrections. The power-term writers (gpow, cpow) produce the rows of a
+// keep their fitted corrections. The power-term writers (gpow, gk_cpow) produce the rows of a
 // least-squares fit in exactly the coefficient order the evaluators (gpol, cpol) consume, so a
 // fit and its later evaluation can never disagree about the layout.
 //
@@ -37,7 +37,7 @@ GK_API double gpol(const double* coef, int n, double x, double y) {
   return sum;
 }
 
-GK_API void cpow(double x, double y, double* row1, double* row2, int n) {
+GK_API void gk_cpow(double x, double y, double* row1, double* row2, int n) {
   double u = 1.0, v = 0.0;
   for (int k = 0; k <= n; ++k) {
     *row1++ = u;

@@ -599,6 +599,9 @@ GK_API int ptg(const geo_lab* lab, int direct, double N, double E, double* Nout,
   const Proj p{l, adir >= 2, l.W_lng != l.W_crd};
   const bool geo_in = direct < 0;
 
+  // A latitude past a pole or an absurd longitude is no point: refused under the kind's name.
+  if (geo_in && !gk::geographic_in_range(N, E))
+    return t_status(tr_error, usertxt, fnc_name(l.cstm), ST_ILLEGAL, unit, "", N, E);
   Pt in{N, geo_in ? reduce_angle(E) : E};
   Pt res;
   int st;

@@ -56,12 +56,14 @@ bool is_south(const crd_lab& l) {
 
 double flattening(double f) { return f >= 1.0 ? 1.0 / f : f; }
 
+// Cosine series in the conformal latitude of log(nu cos(phi) / (A cos(chi))), to n^4; exact
+// rationals derived by tools/tm_scale_series.py.
 void fill_coefficients(double f, double* c) {
   const double n = f / (2 - f), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
   c[0] = n - 4.0 / 3 * n2 + 1.0 / 3 * n3 + 62.0 / 45 * n4;
-  c[1] = 5.0 / 6 * n2 - 26.0 / 15 * n3 + 34.0 / 9 * n4;
+  c[1] = 5.0 / 6 * n2 - 26.0 / 15 * n3 + 4.0 / 9 * n4;
   c[2] = 16.0 / 15 * n3 - 178.0 / 63 * n4;
-  c[3] = 8159.0 / 1260 * n4;
+  c[3] = 2069.0 / 1260 * n4;
 }
 
 // Scale and convergence of the transverse Mercator at the plane point (N, E); false when the

@@ -206,7 +206,7 @@ struct tab_lab {
   double L_ext; /* (0, 2pi] for a geographic grid */
   double dB, dL;
   int16_t global;
-  int16_t rsv1;
+  int16_t h_dtm;    /* height datum of c_lab's height label; 0: none (a geoid then realises msl) */
   int32_t n_max;    /* rows; row 0 at B_max */
   int32_t e_max;    /* data columns; column 0 at L_min */
   int32_t nbase;    /* head size, 64 */
@@ -226,6 +226,41 @@ struct tab_lab {
 };
 typedef struct tab_lab tab_lab;
 
+/* Observation label (lab_type OBS_LAB): kind and type of a block of survey observations with
+ * the a-priori mean errors that weight them (squares in internal units: radians, metres; spp2
+ * is 1 + the distance-proportional error as a ratio). For the monocomparator kinds (5 and 55)
+ * coordlab, the mini-label of the measurements' coordinate system, takes the place of the two
+ * mixed-type errors. The reserved fields keep the record free of padding (labchsum sums the
+ * bytes before ch_sum); the record is 120 bytes. */
+struct obs_lab {
+  int16_t lab_type; /* OBS_LAB; 0 when not valid */
+  int16_t version;
+  char mlb[MLBLNG]; /* kind part, separator, type part */
+  int16_t sepix;    /* length of the kind part */
+  int16_t compl_;   /* 1: separator 'D' (the type's standard mean errors) */
+  int16_t kind;
+  int16_t type;     /* 0: not found */
+  int16_t region;
+  int16_t rsv1;
+  double m2d;       /* md squared: direction or proportional part */
+  double m2c;       /* mc squared: centring or constant part */
+  double spp2;      /* 1 + spp; 1.0 when none */
+  struct typ_dec tpd_md, tpd_mc, tpd_spp;
+  int32_t rsv2;
+  union {
+    struct {
+      double m2dx; /* mixed types: mdx squared */
+      double m2cx; /* mixed types: mcx squared */
+      struct typ_dec tpd_mdx, tpd_mcx;
+    };
+    char coordlab[24]; /* monocomparator kinds: "xxx" when none */
+  };
+  int16_t datum; /* coordinate blocks of GPS type: datum number */
+  int16_t rsv3;
+  int32_t ch_sum;
+};
+typedef struct obs_lab obs_lab;
+
 /* The label record: a union of every kind, as large as its largest member. */
 union geo_lab {
   struct lab_hdr u_hdr;
@@ -234,6 +269,7 @@ union geo_lab {
   struct hgt_lab u_h_lab;
   /* >>> further union members <<< */
   struct tab_lab u_t_lab;
+  struct obs_lab u_o_lab;
 };
 typedef union geo_lab geo_lab;
 
@@ -729,7 +765,7 @@ GK_API int ptg_d(const geo_lab* lab, int direct, double N, double E, double* Nou
  * Polynomials and point-in-polygon
  * ====================================================================================== */
 
-/* >>> gpow, gpol, cpow, cpol, inpoly <<< */
+/* >>> gpow, gpol, gk_cpow, cpol, inpoly <<< */
 
 /* Real bivariate polynomial of degree n: (n+1)(n+2)/2 coefficients c(i,j) of x^i y^j ordered by
  * rising power of y and within it by rising power of x. Complex polynomial of degree n in
@@ -739,18 +775,10 @@ GK_API double* gpow(double x, double y, double* terms, int n);
 /* Value of the real polynomial at (x, y) (Horner in x, then in y). */
 GK_API double gpol(const double* coef, int n, double x, double y);
 /* Rows of a fit for the complex polynomial: per power z^k = u + iv, (u, -v) into row1 and
- * (v, u) into row2 (2(n+1) values each). */
-/* The name cpow is also the C99 complex power of <complex.h>; ours takes the fit-row
- * arguments. Do not call the complex power (nor std::pow on std::complex, which lowers to it)
- * in a program linked with this library. */
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wbuiltin-declaration-mismatch"
-#endif
-GK_API void cpow(double x, double y, double* row1, double* row2, int n);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+ * (v, u) into row2 (2(n+1) values each). Exported as gk_cpow, not cpow: that name belongs to
+ * the C library's complex power (<complex.h>), which linking or including GeoKern must never
+ * replace or clash with. */
+GK_API void gk_cpow(double x, double y, double* row1, double* row2, int n);
 /* Value of the complex polynomial at x + iy; returns the real part. */
 GK_API double cpol(const double* coef, int n, double x, double y, double* re, double* im);
 /* Point (B, L) against the polygon {n, B1, L1, ..., Bn, Ln}: 1 inside, 0 on the boundary,
@@ -806,6 +834,56 @@ GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
 
 /* >>> tables: tab3d_set, tabdd_set, tab3d_i, tab3d_c, tab3d_val, tabdd_i, tabdd_c, tabdd_val <<< */
 
+/* A set holding one table of several values per node, with a cache of eight block pages.
+ * Caller-owned, zero-initialised before first use, used by one thread at a time.
+ * tab3d_set: float32 tables, three values per node (T3DTAB) or two (T2DTAB); a page is one
+ * block of 16 nodes x 3 float32. tabdd_set: float64 tables of two values per node (TDDTAB);
+ * a page is 16 nodes x 2 float64. */
+#define GK_TAB3D_PAGES 8
+struct tab3d_set {
+  float pages[GK_TAB3D_PAGES][48];
+  struct tab_lab table;
+  int32_t in_pages; /* blocks found in the cache */
+  int32_t loaded;   /* blocks read from the file */
+  int32_t holes;    /* interpolations refused at a node without data */
+  int32_t page_off[GK_TAB3D_PAGES]; /* file offset of each page's block; -1 empty */
+  int32_t last_page;                /* page filled last; -1 none */
+  int32_t tab_count;                /* 1 while a table is held */
+  int32_t tab_init;                 /* 1 while the set is open */
+};
+typedef struct tab3d_set tab3d_set;
+struct tabdd_set {
+  double pages[GK_TAB3D_PAGES][32];
+  struct tab_lab table;
+  int32_t in_pages;
+  int32_t loaded;
+  int32_t holes;
+  int32_t page_off[GK_TAB3D_PAGES];
+  int32_t last_page;
+  int32_t tab_count;
+  int32_t tab_init;
+};
+typedef struct tabdd_set tabdd_set;
+
+/* Opens set with the table name (more than 3 characters, beginning with a lower-case letter)
+ * of kind tab_type: T3DTAB or T2DTAB of float32 records for tab3d_i, TDDTAB of float64
+ * records for tabdd_i. A table held before is closed first. 1 when open, else -500 (no report;
+ * report is not used). */
+GK_API int tab3d_i(const char* name, int tab_type, tab3d_set* set, char* report);
+GK_API int tabdd_i(const char* name, int tab_type, tabdd_set* set);
+/* Closes the set's table: 0 closed or already closed; 1 when the set holds a kind its family
+ * never opens (nothing is done). */
+GK_API int tab3d_c(tab3d_set* set);
+GK_API int tabdd_c(tabdd_set* set);
+/* Every value of the node at (N, E) of the system lab (a CRD_LAB whose mini-label is the
+ * table's coordinate label, or both on the datums 128..129): radians when geographic, else
+ * metres, interpolated bilinearly into values[3] (T3DTAB) or values[2]. 0; -100 outside the
+ * grid or at a node without data (no report); -200 label does not fit, -6 set closed
+ * (reported into report, GK_STATUS_LNG bytes or null); -800 read error (message on standard
+ * output). After a failure the values are 9998.0 (tab3d_val) or 99999999.0 (tabdd_val). */
+GK_API int tab3d_val(const geo_lab* lab, tab3d_set* set, double N, double E, double* values, char* report);
+GK_API int tabdd_val(const geo_lab* lab, tabdd_set* set, double N, double E, double* values, char* report);
+
 /* <<< end tables >>> */
 
 /* ======================================================================================
@@ -814,6 +892,24 @@ GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
 
 /* >>> regional: ee_trans, eetmtu_g <<< */
 
+/* Estonian systems: utm35 (ETRS89; "EE_utm35_euref89" or "utm35_euref89"), the eetm zones
+ * (eetm27, eetm24, eetm21, eetm0, eetm1, eetm2) and eegeo on Pulkovo 1942 ("eesti42"), the tm
+ * zones tm27, tm24, tm21 and geo on "eeold42", eelmne, eelmse and geo on "eepv37". Cartesian
+ * systems are refused. N, E in metres or radians; H is copied. The plan of the last label pair
+ * is kept per thread and reused while both checksums are unchanged. Every planned step runs
+ * even after an error; returns the lowest status of the steps (their reports are their own). */
+GK_API int ee_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* Polynomial links of the Estonian hubs: mode +1 eetm27 -> utm35, +2 tm27 -> eetm27, +3
+ * eelmne -> utm35, the negative modes back. tm27 eastings here carry the false easting
+ * 500 000 (the label tm27_eeold42 adds the zone's 9 000 000). Outside the mode's outer box:
+ * -3, nothing written; in its border zone: -1 and no back check; a back point off by the
+ * tolerance (1 mm, 4 cm for mode 3) or more: -2. The coefficient tables are provisional fits
+ * (see data/README.md). */
+GK_API int eetmtu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+
 /* <<< end regional >>> */
 
 /* ======================================================================================
@@ -821,6 +917,25 @@ GK_API int utsb(double N, double E, double* Nout, double* Eout, int direction,
  * ====================================================================================== */
 
 /* >>> regional: fe_trans, fk54tu_g, fk89tu_g, fu50tu_g <<< */
+
+/* Faroese systems and UTM zone 29 on ETRS89: utm29 and geo on "euref89" (as
+ * "FE_utm29_euref89" or without the prefix), and in region FE fke, fu50, fg50, fk54, fg54,
+ * fk89. N, E in metres or radians; H is copied. The walk of the last label pair is kept per
+ * thread and reused while both checksums are unchanged; the walk stops at a step below -2.
+ * Returns the lowest status of the steps. */
+GK_API int fe_trans(const geo_lab* in_lab, const geo_lab* out_lab, double N, double E, double H,
+                    double* Nout, double* Eout, double* Hout, const char* usertxt,
+                    FILE* tr_error);
+/* fk54, fk89 and fu50 <-> utm29 on ETRS89: mode > 0 towards utm29, < 0 back, 0 is refused.
+ * A pass 200 km or more from its table's expansion point: -3 (nothing written by a first
+ * pass); a back point off by 1 mm or more: -1, by 10 m or more: -2. The coefficient tables
+ * are provisional fits (see data/README.md). */
+GK_API int fk54tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+GK_API int fk89tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
+GK_API int fu50tu_g(int mode, double N, double E, double* Nout, double* Eout, const char* usertxt,
+                    FILE* tr_error);
 
 /* <<< end regional >>> */
 
@@ -916,6 +1031,49 @@ GK_API int tr_DSFL(const char* in_path, const char* out_path, const geo_lab* out
 
 /* >>> translators: utmtmgr, getsinexlin, getsinexver, putsinexver, putsinexval <<< */
 
+/* Size, NUL included, of an MGRS reference: zone, band, 100-km square, 1 to 5 digits each of
+ * easting and northing ("32UNG0000070000"). */
+#define GK_MGRS_LNG 16
+
+/* UTM coordinates of a UTM label <-> MGRS reference (80S to 84N).
+ * direct 1: N, E (metres, in label's zone) to the reference mgr (GK_MGRS_LNG bytes) with
+ *   digits per coordinate (below 1: 1, above 5: 5); positions are rounded to the nearest unit
+ *   of the last digit, not truncated.
+ * direct -1: the reference mgr (7, 9, 11, 13 or 15 characters) to the south-west corner of its
+ *   cell.
+ * Both give N, E in the zone of the reference and the latitude B and longitude L (radians) of
+ * the point. A point more than 3 degrees from the label's central meridian is expressed in
+ * the zone that contains it (the standard zone of its longitude). Returns the reference's zone
+ * minus the label's zone, or -100 with a message on standard output (outputs untouched): a
+ * label that is not UTM, a point outside the latitudes, or a reference that is not
+ * well-formed (length, digits, letters I or O, a band, column or row letter that does not
+ * exist there). The label is read only. */
+GK_API int utmtmgr(const geo_lab* label, int direct, double* N, double* E, double* B, double* L,
+                   char* mgr, int digits);
+
+/* SINEX lines (at most 80 characters). Line states, owned by the caller: 1 header "%=SNX"
+ * read; 101..126 inside a block (codes in the order of the block titles FILE/REFERENCE ..
+ * SOLUTION/NORMAL_EQUATION_MATRIX); -101..-126 that block closed; + 1000 a comment line in
+ * the header part or a block; -1 "%=ENDSNX" (or "%ENDSNX") read; -9999 not SINEX, an unknown block title or
+ * a refused version. */
+#define GK_SINEX_LNG 82 /* line buffer: 81 characters and the NUL */
+/* Reads the next non-empty line (line ends: LF, CR, NUL, end of stream) into line
+ * (GK_SINEX_LNG bytes) and updates *state. A longer line comes as 81 characters without a
+ * state change and its rest as the next line. Returns the characters stored, 0 at the end. */
+GK_API int getsinexlin(char* line, int* state, FILE* stream);
+/* After the header line (state 1): its version in hundredths into *version (2.10: 210);
+ * versions other than 210 and above 202 set the state to -9999, as does any other state.
+ * Returns the state. */
+GK_API int getsinexver(const char* line, int* state, int* version);
+/* With state 1, writes version (0..999, hundredths) as "d.dd" at characters 6..9 of the
+ * header line (at least 10 characters); otherwise the state becomes -9999. Returns it. */
+GK_API int putsinexver(char* line, int* state, int version);
+/* Writes value into the estimate field, characters 47..67 (from 0) of line (GK_SINEX_LNG
+ * bytes; a shorter line is padded with blanks): ".36286762824489500E+7", "-.3628676282448950E+7";
+ * an exponent of two or three digits takes mantissa digits. 0, or -1 for a value that is not
+ * a number (line untouched). */
+GK_API int putsinexval(char* line, double value);
+
 /* <<< end translators >>> */
 
 /* ======================================================================================
@@ -924,7 +1082,40 @@ GK_API int tr_DSFL(const char* in_path, const char* out_path, const geo_lab* out
 
 /* >>> observations: obs_lab, conv_obs <<< */
 
+/* Observation label reader (kind 9); see the kind-reader contract above. Reading fills lab
+ * as an obs_lab with the mean errors of the type table (separator 'D'), of the stream (source
+ * "input") or of the parameter text, and returns 9; 0 with lab_type 0 for an unknown kind or
+ * type or missing values; 63 for a monocomparator coordinate system that is refused. Printing
+ * ("output": short line, "OUTPUT": with description, "SURVEY": full dump) returns 9 or 0. */
+GK_API int conv_obs(const char* source, const struct lab_def* def, geo_lab* lab,
+                    const void* extra);
+
 /* <<< end observations >>> */
+
+/* ======================================================================================
+ * EPSG codes
+ * ====================================================================================== */
+
+/* >>> epsg: epsg_lab, epsg_of_lab, epsg_list <<< */
+
+/* A text "EPSG:<code>" (any case; blanks around the code allowed) names the coordinate system
+ * of a mini-label: the one that epsg.txt (a reference file: current directory, then the table
+ * directory) gives the code. Returns 1 with that label in label (size bytes), 0 when text is
+ * no EPSG reference (label and why untouched: use text as a label), -1 when the code is not
+ * one we can express, the file is missing, or the label would not fit: why (why_size bytes,
+ * may be null) then says so, naming the code. The file is read once per process. */
+GK_API int epsg_lab(const char* text, char* label, size_t size, char* why, size_t why_size);
+
+/* The first EPSG code that epsg.txt gives label (compared as written there), or 0. */
+GK_API int epsg_of_lab(const char* label);
+
+/* Entry index (from 0) of epsg.txt: its code, label and EPSG name (each cut to its buffer;
+ * label or name may be null). Returns 1 for a code we express, -1 for a code listed as not
+ * expressible (label ""; name then ends with the reason), 0 past the last entry. */
+GK_API int epsg_list(int index, int* code, char* label, size_t label_size, char* name,
+                     size_t name_size);
+
+/* <<< end epsg >>> */
 
 /* ======================================================================================
  * Batch transformation and concurrent use

@@ -6,6 +6,8 @@
 // label is tried once as the name of a label file; only the caller's own text can name such a
 // file (a label read from a stream never opens another file), and the file is only read for
 // its first '#' label.
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +34,7 @@ using Reader = int (*)(const char* source, const lab_def* def, geo_lab* lab, con
 int unsupported_reader(const char*, const lab_def*, geo_lab*, const void*) { return 0; }
 constexpr Reader kTabReader = conv_tab;  // table labels (3, 6, 7, 8, 10, 11, 13-15, 17)
 constexpr Reader kPlmReader = unsupported_reader;  // plate motion (12)
-constexpr Reader kObsReader = unsupported_reader;  // observations (9)
+constexpr Reader kObsReader = conv_obs;  // observations (9)
 constexpr Reader kCndReader = unsupported_reader;  // conditions (16)
 constexpr Reader kSpcReader = unsupported_reader;  // special labels (4, 5, 33, 34)
 
@@ -106,6 +108,9 @@ bool join_height_label(geo_lab* lab, const char* h_text) {
 
 int parse_from_stream(FILE* stream, geo_lab* lab, Origin origin, bool word_mode);
 
+// Bytes of a label file that the fallback reads at most.
+constexpr std::size_t kMaxLabelFileRead = 64 * 1024;
+
 // Tries `file_name` as a label file whose first label is read. Only the caller's text comes here.
 int file_fallback(const char* file_name, const char* main, geo_lab* lab) {
   if (g_fallback_running) {
@@ -113,15 +118,29 @@ int file_fallback(const char* file_name, const char* main, geo_lab* lab) {
     return -1;
   }
   g_fallback_running = true;
-  FILE* f = std::fopen(file_name, "r");
+  // Only a regular file is read (a device or a pipe may never end, or block the open), and
+  // only its beginning: the first label of a label file lies near its start.
+  FILE* f = nullptr;
+  struct stat st {};
+  if (::stat(file_name, &st) == 0 && S_ISREG(st.st_mode)) f = std::fopen(file_name, "r");
+  if (f != nullptr && (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+    std::fclose(f);
+    f = nullptr;
+  }
   if (f == nullptr) {
     std::printf("\n*** conv_lab: ILLEGAL or FILE %s not found;", file_name);
     g_fallback_running = false;
     lab->u_hdr.lab_type = 0;
     return -1;
   }
-  int res = parse_from_stream(f, lab, Origin::FallbackStream, false);
+  std::string text(kMaxLabelFileRead, '\0');
+  const std::size_t n = std::fread(text.data(), 1, text.size(), f);
   std::fclose(f);
+  int res = -1;
+  if (FILE* head = n > 0 ? fmemopen(text.data(), n, "r") : nullptr) {
+    res = parse_from_stream(head, lab, Origin::FallbackStream, false);
+    std::fclose(head);
+  }
   g_fallback_running = false;
   if (res > 0) return res;
   std::printf("\n*** conv_lab: %s not a label;", main);

@@ -1,16 +1,9 @@
-// Evaluators of the Danish polynomial tables (real bivariate and conformal) and the record of
-// provisional tables in use.
-#include <atomic>
+// Evaluators of the Danish polynomial tables (real bivariate and conformal).
 #include <cmath>
 
 #include "regional/dk_tables.hpp"
 
 namespace gk::dk {
-namespace {
-
-std::atomic<std::uint64_t> g_provisional{0};
-
-}  // namespace
 
 int working_degree(const double* t) {
   const int g = static_cast<int>(t[0]);
@@ -91,9 +84,5 @@ std::complex<double> conf_eval(const double* t, std::complex<double> z) {
   for (int k = L - 2; k >= 4; k -= 2) w = w * z + std::complex<double>(t[k], t[k + 1]);
   return w;
 }
-
-void note_provisional() { g_provisional.fetch_add(1, std::memory_order_relaxed); }
-
-std::uint64_t provisional_uses() { return g_provisional.load(std::memory_order_relaxed); }
 
 }  // namespace gk::dk

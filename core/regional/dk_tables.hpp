@@ -9,6 +9,8 @@
 #include <complex>
 #include <cstdint>
 
+#include "regional/provisional.hpp"
+
 namespace gk::dk {
 
 // Real tables: degree, first-output coefficients, N0, second-output coefficients, E0.
@@ -71,10 +73,9 @@ void real_offsets(const double* t, double N, double E, double* dN, double* dE);
 // Conformal table at z: c0 + c1 z + ... by Horner from the highest coefficient.
 std::complex<double> conf_eval(const double* t, std::complex<double> z);
 
-// Provisional tables in use: every evaluation of a provisional pair counts once. A caller
-// that wants to warn reads the count before and after its transformation.
-void note_provisional();
-std::uint64_t provisional_uses();
+// Provisional tables in use: the count shared by every regional family.
+using regional::note_provisional;
+using regional::provisional_uses;
 
 // True when a transformation between the two Danish system names (as dk_trans forms them from
 // the mini-labels, e.g. "s34j", "utm32_ed50", "dks") may run through a provisional table. A

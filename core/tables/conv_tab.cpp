@@ -53,6 +53,22 @@ bool coordsys_fits(const crd_lab& c, int projection, int proj_mode) {
   return c.cstm == -projection && c.mode == proj_mode;
 }
 
+// Reads the last block of the first row: false when one of its padding nodes holds the fill
+// value of the other four-byte record type.
+bool padding_fits(FILE* f, const tb::Geometry& g, long e_max, int values, int rec_size) {
+  if (rec_size != 4 && rec_size != -4) return true;
+  unsigned char block[tb::kNodesPerBlock * 3 * 4];
+  if (g.blk_size > static_cast<long>(sizeof block)) return false;
+  const long offset = tb::kHeadSize + (g.estop / tb::kNodesPerBlock - 1) * g.blk_size;
+  if (std::fseek(f, offset, SEEK_SET) != 0 ||
+      std::fread(block, static_cast<std::size_t>(g.blk_size), 1, f) != 1)
+    return false;
+  for (long j = e_max % tb::kNodesPerBlock; j < tb::kNodesPerBlock; ++j)
+    for (int v = 0; v < values; ++v)
+      if (tb::is_other_fill_record(block + (j * values + v) * 4, rec_size)) return false;
+  return true;
+}
+
 int open_table(const char* name, geo_lab* lab, bool quiet) {
   std::memset(lab, 0, sizeof *lab);
   tab_lab& t = lab->u_t_lab;
@@ -167,6 +183,10 @@ int open_table(const char* name, geo_lab* lab, bool quiet) {
   std::memcpy(t.c_lab, c_lab, sizeof t.c_lab);
   t.datum = crd.u_c_lab.datum;
   t.ellipsoid = crd.u_c_lab.ellipsoid;
+  // The height datum of the label's heights: for a geoid, the one whose heights it gives.
+  const crd_lab& cc = crd.u_c_lab;
+  if (cc.sepix >= 0 && cc.sepix < MLBLNG && cc.mlb[cc.sepix] == 'H' && cc.h_cstm == 33 && cc.h_mode == 0)
+    t.h_dtm = cc.h_dtm;
 
   const int values = tb::values_per_node(t.lab_type);
   const long n_max = tb::grid_count(t.B_max - t.B_min, t.dB);
@@ -183,6 +203,13 @@ int open_table(const char* name, geo_lab* lab, bool quiet) {
     std::printf("\n  rows       %5ld   columns    %5ld   data cols  %5ld", n_max, g.estop, e_max);
     std::printf("\n  record_type  %s  size    %d \n", tb::rec_type_name(t.rec_size), size);
     return fail(t, f, -3, true);
+  }
+  // The manager's record type must be the file's: float and integer tables have the same size,
+  // but the creator's fill value in the padding nodes at the end of the first row tells them
+  // apart (rows without padding cannot tell).
+  if (g.estop > e_max && n_max > 0 && !padding_fits(f, g, e_max, values, t.rec_size)) {
+    if (!quiet) std::printf("\n*** conv_tab: label inconsistent to table_file %s;\n", path.c_str());
+    return fail(t, f, -2, false);
   }
   t.n_max = static_cast<int32_t>(n_max);
   t.e_max = static_cast<int32_t>(e_max);

@@ -9,6 +9,7 @@
 
 #include "geokern.h"
 #include "tables/block_cache.hpp"
+#include "tables/grid_value.hpp"
 #include "tables/table_file.hpp"
 
 namespace {
@@ -60,7 +61,8 @@ inline double node(const tab_lab& t, const unsigned char* page, int pos) {
 
 }  // namespace
 
-extern "C" GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, double E, double* value, char* report) {
+int gk::tables::grid_value(const geo_lab* lab, geoid_set* set, double N, double E, double* value,
+                           char* report, int height_datum) {
   double dummy;
   if (value == nullptr) value = &dummy;
   *value = kNoValue;
@@ -73,6 +75,7 @@ extern "C" GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, dou
   const crd_lab& c = lab->u_c_lab;
   const bool geo = c.cstm == 2;
   const int count = s.tab_count < GK_GEOID_TABLES ? s.tab_count : GK_GEOID_TABLES;
+  bool other_datum = false;  // a geoid covered the point but realises another height datum
   for (int k = 0; k < count; ++k) {
     tab_lab& t = s.tables[k];
     if (geo != (t.projection == 0)) continue;
@@ -82,6 +85,11 @@ extern "C" GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, dou
       if (dE < 0.0) dE += kTwoPi;
     }
     if (!(N >= t.B_min && N <= t.B_max && dE <= t.L_ext)) continue;
+    if (height_datum != 0 && t.lab_type == GEOID &&
+        gk::tables::realised_height_datum(t) != height_datum) {
+      other_datum = true;
+      continue;
+    }
 
     if (!datum_fits(t, c)) {
       if (t.datum == 51 || c.datum == 51) return 51;
@@ -111,7 +119,8 @@ extern "C" GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, dou
       const unsigned char* page = cache.block(k, static_cast<std::int32_t>(offs[q]));
       if (page == nullptr) return ST_TABLE_READ;
       V[q] = node(t, page, poss[q]);
-      if (V[q] > gk::tables::kHoleLimit) {
+      // A node that is no finite number has no data either.
+      if (!std::isfinite(V[q]) || V[q] > gk::tables::kHoleLimit) {
         ++s.holes;
         return 0;
       }
@@ -121,6 +130,7 @@ extern "C" GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, dou
     return 0;
   }
   const char* unit = geo ? "sx" : "m";
+  if (other_datum) return s_status(report, "grid_val(height datum)", ST_TABLE_NONE, unit, "", N, E);
   char fnc[64];
   if (count == 1) {
     std::snprintf(fnc, sizeof fnc, "grid_val(%.31s)", s.tables[0].mlb);
@@ -128,4 +138,16 @@ extern "C" GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, dou
   }
   std::snprintf(fnc, sizeof fnc, "grid_val(%s)", count > 0 ? kind_word(s.tables[0].lab_type) : "tabel");
   return s_status(report, fnc, ST_TABLE_NONE, unit, "", N, E);
+}
+
+// A point label with heights in a height datum ('H' and a height label of kind 33, mode 0)
+// asks for a geoid of that datum.
+extern "C" GK_API int grid_val(const geo_lab* lab, geoid_set* set, double N, double E, double* value, char* report) {
+  int height_datum = 0;
+  if (lab != nullptr) {
+    const crd_lab& c = lab->u_c_lab;
+    const bool h = c.sepix >= 0 && c.sepix < MLBLNG && c.mlb[c.sepix] == 'H';
+    if (h && c.h_cstm == 33 && c.h_mode == 0) height_datum = c.h_dtm;
+  }
+  return gk::tables::grid_value(lab, set, N, E, value, report, height_datum);
 }

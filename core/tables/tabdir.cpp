@@ -2,7 +2,9 @@
 //
 // The text is a plain prefix (readers append file names to it), so it must end with the
 // separator. Before any settabdir the readers use the installation's default: env
-// GEOKERN_TABDIR, else the directory the library was built with.
+// GEOKERN_TABDIR, else the data installed beside the library (PREFIX/share/geokern, found
+// from the library's own file, so a moved installation still finds its data), else the
+// directory the library was built with (the source tree's data/ in a build tree).
 #include "tables/tabdir.hpp"
 
 #include <sys/stat.h>
@@ -11,9 +13,18 @@
 #include <cstring>
 
 #include "geokern.h"
+#include "platform/install_dir.hpp"
 
 #ifndef GEOKERN_DEFAULT_TABDIR
 #define GEOKERN_DEFAULT_TABDIR ""
+#endif
+// The installed data seen from the installed library and from the installed programs (which
+// take the core in statically); set by the build from its install directories.
+#ifndef GEOKERN_DATA_FROM_LIB
+#define GEOKERN_DATA_FROM_LIB "../share/geokern"
+#endif
+#ifndef GEOKERN_DATA_FROM_BIN
+#define GEOKERN_DATA_FROM_BIN "../share/geokern"
 #endif
 
 namespace {
@@ -37,6 +48,12 @@ void fill_default() {
   if (set_by_caller || tab_dir[0] != '\0') return;
   const char* env = std::getenv("GEOKERN_TABDIR");
   if (env != nullptr && env[0] != '\0' && store(env, true)) return;
+  static const char* const kInstalled[] = {GEOKERN_DATA_FROM_LIB, GEOKERN_DATA_FROM_BIN, nullptr};
+  char installed[gk::tables::kTabDirSize];
+  if (gk::platform::data_dir_of(reinterpret_cast<const void*>(&fill_default), kInstalled,
+                                "def_grs.txt", installed, sizeof installed) &&
+      store(installed, false))
+    return;
   store(GEOKERN_DEFAULT_TABDIR, true);
 }
 

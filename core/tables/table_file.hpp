@@ -83,6 +83,18 @@ inline Geometry layout(long n_max, long e_max, int values, int rec_size) {
 
 inline bool valid_rec_size(int rec_size) { return rec_size == 4 || rec_size == -4 || rec_size == 8 || rec_size == -8; }
 
+// True when the record at p, a padding node, holds the fill value that the creator writes for
+// the other four-byte record type than rec_size: the file was written as floats and is
+// declared integers, or the reverse. (Padding that holds anything else proves nothing.)
+inline bool is_other_fill_record(const unsigned char* p, int rec_size) {
+  if (rec_size == 4) return get_i32(p) == kFillInt;
+  if (rec_size == -4) {
+    const float f = get_f32(p);
+    return std::isfinite(f) && f > kHoleLimit;
+  }
+  return false;
+}
+
 inline const char* rec_type_name(int rec_size) {
   switch (rec_size) {
     case 8: case -8: return "double";

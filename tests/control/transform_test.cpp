@@ -88,16 +88,25 @@ TEST(ControlTransform, SameLabelGivesTheInputBack) {
   EXPECT_EQ(get(d.get(), DISPID_ZO), Variant::r8(z));
 }
 
-// Not a fault: a label without a height part (utm32_euref89) has no height, so the driver
-// ignores a given one and returns 0; labels with a height part (utm32Eeuref89) keep it.
-// Kept disabled as the record of that decision.
-TEST(ControlTransform, DISABLED_SameLabelKeepsTheHeight) {
+// The height follows the labels: a label without a height part (utm32_euref89) has no height,
+// so a given one is ignored and ZO is 0; a label with one (utm32Eeuref89) keeps it.
+TEST(ControlTransform, HeightOnlyWhereTheLabelsHaveOne) {
   ComPtr<IDispatch> d = create_control();
-  put(d.get(), DISPID_InputProjection, Variant::bstr("utm32_euref89"));
-  put(d.get(), DISPID_OutputProjection, Variant::bstr("utm32_euref89"));
-  put(d.get(), DISPID_ZI, Variant::r8(42.5));
-  EXPECT_EQ(transform(d.get()), GEOXF_OK);
-  EXPECT_EQ(get(d.get(), DISPID_ZO), Variant::r8(42.5));
+  const struct {
+    const char* label;
+    double zo;
+  } cases[] = {{"utm32_euref89", 0.0}, {"utm32Eeuref89", 42.5}};
+  for (const auto& c : cases) {
+    put(d.get(), DISPID_InputProjection, Variant::bstr(c.label));
+    put(d.get(), DISPID_OutputProjection, Variant::bstr(c.label));
+    put(d.get(), DISPID_XI, Variant::r8(512345.678));
+    put(d.get(), DISPID_YI, Variant::r8(6200000.125));
+    put(d.get(), DISPID_ZI, Variant::r8(42.5));
+    put(d.get(), DISPID_ZO, Variant::r8(-9.0));
+    EXPECT_EQ(transform(d.get()), GEOXF_OK) << c.label;
+    EXPECT_EQ(get(d.get(), DISPID_ZO), Variant::r8(c.zo)) << c.label;
+    EXPECT_NEAR(get(d.get(), DISPID_XO).as_r8(), 512345.678, 1e-6) << c.label;
+  }
 }
 
 TEST(ControlTransform, RefusedLabelsGiveResultOneAndLeaveTheOutputs) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -251,6 +252,64 @@ TEST_F(GdTables, HeightOutputAfterWarningsAndAStopInTheOutputLeg) {
   EXPECT_EQ(warn.n, ok.n);
   EXPECT_EQ(warn.e, ok.e);
   EXPECT_EQ(warn.h, ok.h);
+}
+
+// Nodes without data: the fill value of a hole, and values that are no finite numbers. A
+// geoid, a table value and a height difference taken from such a node are no values: the
+// geoid leg fails (-100, outputs the input point), gd_t_val gives -200 and 9999.9, and the
+// height-datum difference becomes the table status -100 with a difference of 0.
+TEST_F(GdTables, NodesWithoutDataGiveNoValue) {
+  write("manager.tab",
+        "#geoid  manager  777\nSTD  STD\nSTD list\ngeohole.01\nstop\nREC_TABLE\n"
+        "geohole.01  2  0  4  3  geo_euref89  \"geoid with a hole\"\nstop\n"
+        "#dtmtab  manager  776\nREC_TABLE\n"
+        "dtmhole.01  1  0  8  3  geo_euref89  \"table with a NaN\"\nstop\n"
+        "#dhtab  manager  775\nREC_TABLE\n"
+        "dhdnndvr.01  1  0  4  3  geo_euref89  \"differences with an infinity\"\nstop\n");
+  const auto with = [](double bad) {
+    return [bad](double B, double L) { return B == 56 && L == 9 ? bad : lin(B, L); };
+  };
+  make("geohole.01", table_text("geohole.01", 54, 57, 8, 11, 1, "geo_euref89", with(9999.99)));
+  make("dtmhole.01", table_text("dtmhole.01", 54, 57, 8, 11, 1, "geo_euref89", with(std::nan(""))));
+  make("dhdnndvr.01",
+       table_text("dhdnndvr.01", 54, 57, 8, 11, 1, "geo_euref89",
+                  with(-std::numeric_limits<double>::infinity())));
+  const geo_lab utmN = label("utm32Neuref89"), geoE = label("geoEeuref89"),
+                geo = label("geo_euref89"), dnn = label("geoHeuref89_h_dnn"),
+                dvr = label("geoHeuref89_h_dvr90");
+  open_table("dtmhole.01");
+  struct Case {
+    double lat, lon;
+    bool touches;  // the interpolation cell has the bad node (56 N, 9 E) as a corner
+  };
+  for (const Case c : {Case{55.5, 8.5, true}, Case{56.5, 9.5, true}, Case{54.5, 10.5, false}}) {
+    SCOPED_TRACE(c.lat);
+    double N, E;
+    ASSERT_EQ(ptg(&utmN, -1, c.lat * kDeg, c.lon * kDeg, &N, &E, "", nullptr), 0);
+    Capture cap;
+    const Out g = run(utmN, geoE, N, E, 20.0, geoids_, 0, cap.stream());
+    double value = -1.0;
+    char report[GK_STATUS_LNG] = "";
+    const int tv = gd_t_val(&geo, c.lat * kDeg, c.lon * kDeg, &value, &table_, report);
+    const Out d = run(dnn, dvr, c.lat * kDeg, c.lon * kDeg, 20.0, geoids_);
+    if (c.touches) {
+      EXPECT_EQ(g.st, ST_TABLE_AREA) << cap.text();
+      EXPECT_EQ(g.n, N);
+      EXPECT_EQ(g.h, 20.0);
+      EXPECT_NE(cap.text().find("grid_val(no data)"), std::string::npos) << cap.text();
+      EXPECT_EQ(tv, ST_TABLE_LABEL);
+      EXPECT_EQ(value, 9999.9);
+      EXPECT_EQ(d.st, ST_TABLE_AREA);
+      EXPECT_EQ(d.h, 20.0);
+    } else {
+      EXPECT_EQ(g.st, 0) << cap.text();
+      EXPECT_NEAR(g.h, 20.0 + lin(c.lat, c.lon), 0.01);
+      EXPECT_EQ(tv, 0);
+      EXPECT_NEAR(value, lin(c.lat, c.lon), 1e-9);
+      EXPECT_EQ(d.st, 0);
+      EXPECT_NEAR(d.h, 20.0 + lin(c.lat, c.lon), 1e-4);  // DNN + (DVR90 - DNN)
+    }
+  }
 }
 
 }  // namespace

@@ -286,9 +286,7 @@ TEST(GdTransRegional, MissingRegionalFamilyFailsWithItsName) {
     const char* in;
     const char* out;
     const char* name;
-  } cases[] = {{"fk54", "utm29_euref89", "fe_trans"},
-               {"geo_euref89", "geo_nad83g", "ng_trans"},
-               {"geo_euref89", "geo_eesti42", "ee_trans"}};
+  } cases[] = {{"geo_euref89", "geo_nad83g", "ng_trans"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     const geo_lab in = label(c.in), out = label(c.out);
@@ -437,6 +435,42 @@ TEST(GdTransBadInput, NonFiniteCoordinatesAreRefused) {
   EXPECT_NE(cap.text().find("gd_trans(coordinates not finite)"), std::string::npos);
   // A NaN height of a label without height is ignored.
   EXPECT_EQ(run(geo, u32, 55 * kDeg, 9 * kDeg, kNaN).st, 0);
+}
+
+TEST(GdTransBadInput, AbsurdLatitudesAndLongitudesAreRefused) {
+  // A longitude whose reduction keeps no digits, or a latitude past a pole, is no point; a
+  // longitude of a few turns still reduces, and a latitude at a pole within rounding passes.
+  const geo_lab geo = label("geo_euref89"), u32 = label("utm32_euref89"),
+                geoE = label("geoEeuref89"), crt = label("crt_euref89");
+  struct Case {
+    double n, e;  // radians
+    bool refused;
+  };
+  const Case cases[] = {{55 * kDeg, 1e300, true},          {55 * kDeg, -1e17, true},
+                        {55 * kDeg, 1e6, true},            {100 * kDeg, 9 * kDeg, true},
+                        {-90.001 * kDeg, 9 * kDeg, true},  {55 * kDeg, (9 + 720) * kDeg, false},
+                        {55 * kDeg, (9 - 1080) * kDeg, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.e);
+    SCOPED_TRACE(c.n);
+    Capture cap;
+    const Out a = run(geo, u32, c.n, c.e, 0.0, 0, cap.stream());
+    const Out b = run(geoE, crt, c.n, c.e, 10.0, 0, cap.stream());
+    if (c.refused) {
+      EXPECT_EQ(a.st, ST_ILLEGAL);
+      EXPECT_EQ(b.st, ST_ILLEGAL);
+      EXPECT_NE(cap.text().find("gd_trans(illegal latitude or longitude)"), std::string::npos);
+    } else {
+      EXPECT_EQ(a.st, 0);
+      EXPECT_EQ(b.st, 0);
+      const Out ref = run(geo, u32, c.n, 9 * kDeg, 0.0, 0);
+      EXPECT_NEAR(a.n, ref.n, 1e-6);
+      EXPECT_NEAR(a.e, ref.e, 1e-6);
+    }
+  }
+  // At the pole itself, also as degrees that round past it.
+  EXPECT_GE(run(geoE, crt, 90 * kDeg, 0.0, 0.0).st, ST_TOLERANCE);
+  EXPECT_GE(run(geoE, crt, std::nextafter(90 * kDeg, 4.0), 0.0, 0.0).st, ST_TOLERANCE);
 }
 
 TEST(GdTransBadInput, GeoidSetNotZeroInitialised) {

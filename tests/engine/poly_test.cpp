@@ -1,5 +1,5 @@
 // Polynomial evaluators against hand-computed values and against each other (the fit rows
-// written by gpow/cpow must reproduce what gpol/cpol evaluate).
+// written by gpow/gk_cpow must reproduce what gpol/cpol evaluate).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,7 +79,7 @@ TEST(Poly, CpolAgainstComplexArithmetic) {
 
 TEST(Poly, CpowDegreeZeroRows) {
   double r1[2], r2[2];
-  cpow(5.0, 6.0, r1, r2, 0);
+  gk_cpow(5.0, 6.0, r1, r2, 0);
   EXPECT_EQ(r1[0], 1.0);
   EXPECT_EQ(r1[1], 0.0);
   EXPECT_TRUE(std::signbit(r1[1]));  // -0
@@ -94,7 +94,7 @@ TEST(Poly, CpowRowsReproduceCpol) {
   double r1[2 * (n + 1)], r2[2 * (n + 1)];
   for (double x : {-0.9, 0.2, 1.4})
     for (double y : {-0.5, 0.7}) {
-      cpow(x, y, r1, r2, n);
+      gk_cpow(x, y, r1, r2, n);
       double d1 = 0, d2 = 0;
       for (int k = 0; k < 2 * (n + 1); ++k) {
         d1 += r1[k] * a[k];

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/hand_label.hpp"
@@ -57,16 +60,44 @@ Deriv by_differences(const geo_lab& g, double phi, double lam) {
 }  // namespace
 
 TEST(PtgD, CoefficientsForGRS80) {
+  // The exact series to n^4, derived in rational arithmetic by tools/tm_scale_series.py.
   const geo_lab g = label(utm(32));
   double sc[2], n, e;
   double coef[4] = {0, 0, 0, 0};
   geo_lab other = g;
   other.u_c_lab.ellipsoid = 77;  // force a fill whatever came before
   ASSERT_EQ(ptg_d(&other, 1, 6e6, 500000, &n, &e, "", nullptr, sc, coef), 0);
-  EXPECT_NEAR(coef[0], 1.6754623e-3, 1e-10);
-  EXPECT_NEAR(coef[3], 5.149e-11, 1e-14);
-  const double nn = 1 / (2 * 298.257222101 - 1);  // n = f/(2-f)
-  EXPECT_NEAR(coef[1], nn * nn * (5.0 / 6 - nn * (26.0 / 15 - nn * 34.0 / 9)), 1e-18);
+  const double n1 = 1 / (2 * 298.257222101 - 1);  // n = f/(2-f)
+  const double n2 = n1 * n1, n3 = n2 * n1, n4 = n3 * n1;
+  const double want[4] = {n1 - 4.0 / 3 * n2 + 1.0 / 3 * n3 + 62.0 / 45 * n4,
+                          5.0 / 6 * n2 - 26.0 / 15 * n3 + 4.0 / 9 * n4,
+                          16.0 / 15 * n3 - 178.0 / 63 * n4, 2069.0 / 1260 * n4};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(coef[k], want[k], 1e-15 * std::fabs(want[k])) << k;
+}
+
+TEST(PtgD, UtmAgainstExactTransverseMercatorWithin3000km) {
+  std::ifstream in(std::string(GEOKERN_TEST_SRC) + "/engine/data/tm_scale_geographiclib.txt");
+  const geo_lab g = label(utm(32));
+  const double arcsec = deg(1.0 / 3600);
+  int rows = 0;
+  double worst_k = 0, worst_g = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    double lat, lon, gamma_deg, k;
+    ASSERT_TRUE(ls >> lat >> lon >> gamma_deg >> k) << line;
+    ++rows;
+    const PairRes r = run(g, -1, deg(lat), deg(lon));
+    ASSERT_EQ(r.st, 0) << line;
+    const double dk = std::fabs(r.k - k) / k, dg = std::fabs(r.gamma - deg(gamma_deg)) / arcsec;
+    EXPECT_LT(dk, 1e-11) << line;
+    EXPECT_LT(dg, 2e-6) << line;
+    worst_k = std::max(worst_k, dk);
+    worst_g = std::max(worst_g, dg);
+  }
+  EXPECT_GT(rows, 200);
+  std::printf("worst against the exact TM: scale %.2g (relative), convergence %.2g arc-seconds\n",
+              worst_k, worst_g);
 }
 
 TEST(PtgD, UtmCentralMeridianAndWorkedPoint) {

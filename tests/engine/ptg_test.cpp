@@ -695,6 +695,20 @@ TEST(PtgBadInput, LatitudeBeyondThePoleMissesTheControl) {
   }
 }
 
+TEST(PtgBadInput, AbsurdGeographicInputIsIllegal) {
+  const geo_lab g = label(utm(32));
+  for (double e : {1e300, -1e20, 1e6}) EXPECT_EQ(to_plane(g, deg(55), e).st, ST_ILLEGAL) << e;
+  EXPECT_EQ(to_plane(g, deg(90.01), deg(9)).st, ST_ILLEGAL);
+  // A few turns still reduce to the same point.
+  const Res a = to_plane(g, deg(55), deg(9 + 3 * 360)), b = to_plane(g, deg(55), deg(9));
+  EXPECT_EQ(a.st, 0);
+  EXPECT_NEAR(a.e, b.e, 1e-6);
+  // gtc likewise.
+  double x, y, z;
+  EXPECT_EQ(gtc(&g, 1, deg(55), 1e300, 0.0, &x, &y, &z, "", nullptr), ST_ILLEGAL);
+  EXPECT_LE(gtc(&g, 1, deg(-95), deg(9), 0.0, &x, &y, &z, "", nullptr), ST_TOLERANCE);
+}
+
 TEST(PtgBadInput, MercatorAtThePoleIsNoResult) {
   const geo_lab g = label(caspian());
   const Res f = to_plane(g, kPi / 2.0, deg(10));

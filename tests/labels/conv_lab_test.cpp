@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "geokern.h"
@@ -620,6 +622,41 @@ TEST_F(ConvLab, BadLabelFiles) {
   // The fallback mark is cleared after every attempt: a good file still reads.
   const fs::path good = temp_file("good.lab", "#s34j\n");
   EXPECT_EQ(parse(good.c_str(), lab), 1);
+}
+
+// Devices and pipes are no label files (/dev/zero never ends, a pipe blocks the open), and of a
+// regular file only the beginning is read. Each attempt runs in a child with an alarm, so a hang
+// fails the test instead of stalling it.
+TEST_F(ConvLab, OnlyTheBeginningOfRegularFilesIsRead) {
+  const fs::path fifo = fs::temp_directory_path() / ("gk_fifo_" + std::to_string(getpid()));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path late = temp_file("late.lab", std::string(200000, ' ') + "#utm32_euref89\n");
+  const fs::path early = temp_file("early.lab", "#utm32_euref89\n" + std::string(200000, ' '));
+  struct Case {
+    std::string path;
+    int result;
+  };
+  const Case cases[] = {{"/dev/zero", -1}, {fifo.string(), -1}, {"/dev/null", -1},
+                        {late.string(), -1}, {early.string(), CRD_LAB}};
+  for (const Case& c : cases) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(20);
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(2);
+      geo_lab lab;
+      const int r = conv_lab(c.path.c_str(), &lab, "");
+      _exit(r == c.result && (r > 0 || lab.u_hdr.lab_type == 0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << c.path << ": did not end (signal " << WTERMSIG(status) << ")";
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << c.path;
+    }
+  }
+  fs::remove(fifo);
 }
 
 // ---------------------------------------------------------------------------------------------

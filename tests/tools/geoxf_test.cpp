@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -110,7 +112,11 @@ struct ReadCase {
   Kind kind;
   bool ok;
   double value;  // internal units
+  gk::geoxf::Hemisphere hemi = gk::geoxf::Hemisphere::kNone;
 };
+
+constexpr auto kNS = gk::geoxf::Hemisphere::kNorthSouth;
+constexpr auto kEW = gk::geoxf::Hemisphere::kEastWest;
 
 TEST(GeoxfValues, Read) {
   const ReadCase cases[] = {
@@ -138,14 +144,46 @@ TEST(GeoxfValues, Read) {
       {"", "m", Kind::kLength, false, 0},
       {"1111111111111111111111111111111111111111111111111111111111111111111111x", "m",
        Kind::kLength, false, 0},
+      // A leading letter is no number (a point name in the first column).
+      {"p1", "m", Kind::kLength, false, 0},
+      {"p1", "dg", Kind::kAngle, false, 0},
+      {"p1", "sx", Kind::kAngle, false, 0},
+      {"x55", "dg", Kind::kAngle, false, 0, kNS},
+      {"N55", "dg", Kind::kAngle, false, 0, kNS},
+      // Only names of the unit table, of the value's kind.
+      {"12.5mx", "m", Kind::kLength, false, 0},
+      {"5ppm", "m", Kind::kLength, false, 0},
+      {"12.5 ", "m", Kind::kLength, false, 0},
+      {"12.5dgs", "dg", Kind::kAngle, false, 0},
+      {"12.5e", "dg", Kind::kAngle, false, 0},
+      {"1e5sx", "dg", Kind::kAngle, false, 0},
+      // Hemisphere letters: degrees (the unit in use) with a sign, N/S only on a latitude,
+      // E/W only on a longitude, never on a length or a signed number.
+      {"55.6761N", "dg", Kind::kAngle, true, 55.6761 * kDeg, kNS},
+      {"33.9S", "dg", Kind::kAngle, true, -33.9 * kDeg, kNS},
+      {"12.5683E", "dg", Kind::kAngle, true, 12.5683 * kDeg, kEW},
+      {"0.5W", "dg", Kind::kAngle, true, -0.5 * kDeg, kEW},
+      {"554033.96N", "sx", Kind::kAngle, true, (55.0 + 40.0 / 60 + 33.96 / 3600) * kDeg, kNS},
+      {"1215.5W", "nt", Kind::kAngle, true, -(12.0 + 15.5 / 60) * kDeg, kEW},
+      {"12.5683E", "dg", Kind::kAngle, false, 0, kNS},
+      {"55.6761N", "dg", Kind::kAngle, false, 0, kEW},
+      {"55.6761N", "dg", Kind::kAngle, false, 0},
+      {"12.5E", "m", Kind::kLength, false, 0},
+      {"-55N", "dg", Kind::kAngle, false, 0, kNS},
+      {"+55N", "dg", Kind::kAngle, false, 0, kNS},
+      {"55n", "dg", Kind::kAngle, false, 0, kNS},
+      {"55NN", "dg", Kind::kAngle, false, 0, kNS},
+      {"N", "dg", Kind::kAngle, false, 0, kNS},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.field);
     const Unit u = unit(c.unit, c.kind, 4);
     double v = -1.0;
-    EXPECT_EQ(gk::geoxf::read_value(c.field, u, c.kind, &v), c.ok);
+    EXPECT_EQ(gk::geoxf::read_value(c.field, u, c.kind, &v, c.hemi), c.ok);
     if (c.ok) {
       EXPECT_NEAR(v, c.value, 1e-12 * (1.0 + std::fabs(c.value)));
+    } else {
+      EXPECT_EQ(v, -1.0);  // untouched
     }
   }
 }
@@ -248,6 +286,13 @@ TEST(GeoxfOutput, PointLinesWarningsAndFailures) {
             "55.500000000\t9.250000000\tx\tW-2\n");
   EXPECT_EQ(out_text([&](auto& o) { gk::geoxf::put_failed(o, 3, ", ", ", p2"); }),
             "*, *, *, p2\n");
+  // Views without data (a one-field line has no separator, a short line no rest): nothing is
+  // copied from them (copying from their null data was undefined, caught under UBSan).
+  EXPECT_EQ(out_text([&](auto& o) {
+              gk::geoxf::put_failed(o, 2, std::string_view(), std::string_view());
+              gk::geoxf::put_point(o, v, units, 1, std::string_view(), std::string_view(), -1);
+            }),
+            "**\n55.500000000W-1\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,6 +531,142 @@ TEST_F(GeoxfProgram, ProvisionalTablesAreNotedOncePerRun) {
   }
 }
 
+TEST_F(GeoxfProgram, FieldsAreNumbersUnitsOrHemispheres) {
+  // A point name in the first column is a bad line, not a shifted point.
+  Result r = run("utm32_euref89 geo_euref89", "p1,6175804.022,724351.929\n6175804.022,724351.929\n");
+  EXPECT_EQ(r.status, 1);
+  const auto out = split_lines(r.out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "* * p1,6175804.022,724351.929");
+  EXPECT_NE(r.err.find("<stdin>:1: coordinate 1 \"p1\" is not a number"), std::string::npos)
+      << r.err;
+  // Hemisphere letters mean degrees north and east: the same point as the signed numbers.
+  r = run("geo_euref89 utm32_euref89", "55.6761N 12.5683E\n55.6761 12.5683\n-33.9 -0.5\n33.9S 0.5W\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto pts = split_lines(r.out);
+  ASSERT_EQ(pts.size(), 4u);
+  EXPECT_EQ(pts[0], pts[1]);
+  EXPECT_EQ(pts[2], pts[3]);
+  const auto v = numbers(pts[0]);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0], 6175804.0, 100.0);  // Copenhagen
+  EXPECT_NEAR(v[1], 724352.0, 100.0);
+  // An absurd longitude or a latitude past the pole is refused, not reduced into a point.
+  r = run("geo_euref89 utm32_euref89", "55 1e300\n95 9\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "* *\n* *\n");
+  // With easting first, E/W belong to the first field; a misplaced letter is a bad line.
+  r = run("geoi_euref89 geo_euref89", "12.5683E 55.6761N\n55.6761N 12.5683E\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(split_lines(r.out)[0], "55.676100000 12.568300000");
+  EXPECT_EQ(split_lines(r.out)[1].substr(0, 4), "* * ");
+}
+
+// A copy of the bundled table directory with one change, for runs with -d.
+class GeoxfDamagedTables : public GeoxfProgram {
+ protected:
+  void SetUp() override {
+    GeoxfProgram::SetUp();
+    tabdir_ = dir_ + "/tables";
+    std::filesystem::create_directory(tabdir_);
+    for (const char* f : {"def_grs.txt", "def_dtm.txt", "manager.tab", "egm96g.01"})
+      std::filesystem::copy_file(std::string(GEOKERN_DATA_DIR) + "/" + f, tabdir_ + "/" + f);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(tabdir_);
+    GeoxfProgram::TearDown();
+  }
+  // Overwrites the EGM96 node at (lat, lon) degrees with a float32 value.
+  void set_node(double lat, double lon, float value) {
+    const long row = std::lround((90.0 - lat) / 0.25), col = std::lround(lon / 0.25);
+    std::fstream f(tabdir_ + "/egm96g.01", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(64 + (row * 1456 + col) * 4);
+    f.write(reinterpret_cast<const char*>(&value), 4);
+    ASSERT_TRUE(f.good());
+  }
+  void replace_in_manager(const std::string& from, const std::string& to) {
+    std::string m = slurp(tabdir_ + "/manager.tab");
+    const std::size_t at = m.find(from);
+    ASSERT_NE(at, std::string::npos);
+    m.replace(at, from.size(), to);
+    std::ofstream(tabdir_ + "/manager.tab", std::ios::binary) << m;
+  }
+  // A point near 55.7 N 12.6 E in UTM 32 with an orthometric height, to an ellipsoidal height.
+  Result heights() {
+    return run("-d " + tabdir_ + " utm32Nwgs84 geoEwgs84", "6175000 724000 10.0 a\n");
+  }
+  std::string tabdir_;
+};
+
+TEST_F(GeoxfDamagedTables, NodesWithoutDataGiveNoHeight) {
+  // The intact table gives a height (EGM96 is some 37 m there).
+  Result r = heights();
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto v = numbers(r.out);
+  ASSERT_EQ(v.size(), 3u) << r.out;
+  EXPECT_NEAR(v[2], 10.0 + 37.0, 3.0);
+  // The fill value of a hole and nodes that are no finite numbers: no height, a failed point.
+  const float bad[] = {9999.99f, std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), std::nanf("")};
+  for (float b : bad) {
+    SCOPED_TRACE(b);
+    std::filesystem::copy_file(std::string(GEOKERN_DATA_DIR) + "/egm96g.01", tabdir_ + "/egm96g.01",
+                               std::filesystem::copy_options::overwrite_existing);
+    set_node(55.75, 12.5, b);
+    r = heights();
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, "* * * a\n");
+    EXPECT_NE(r.err.find("status -100"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(GeoxfDamagedTables, RecordTypeOtherThanTheFileIsRefused) {
+  // The manager's record type must be the file's: an integer or unknown record size on the
+  // float table refuses the table (no 1118 m heights from float bits read as integers).
+  for (const char* size : {"-4", "-3", "2", "1", "0", "8"}) {
+    SCOPED_TRACE(size);
+    std::filesystem::copy_file(std::string(GEOKERN_DATA_DIR) + "/manager.tab",
+                               tabdir_ + "/manager.tab",
+                               std::filesystem::copy_options::overwrite_existing);
+    replace_in_manager("egm96g.01  2  1  4  3", std::string("egm96g.01  2  1  ") + size + "  3");
+    const Result r = heights();
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, "* * * a\n");
+  }
+}
+
+TEST_F(GeoxfDamagedTables, LibraryMessagesStayOffTheResults) {
+  // A table one byte short: the table reader says why on standard output of the library,
+  // which geoxf sends to standard error; its own standard output holds the result lines only.
+  std::filesystem::resize_file(tabdir_ + "/egm96g.01",
+                               std::filesystem::file_size(tabdir_ + "/egm96g.01") - 1);
+  const Result r = run("-d " + tabdir_ + " utm32Nwgs84 geoEwgs84",
+                       "# a comment\n6175000 724000 10.0 a\n6175100 724100 11.0 b\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "# a comment\n* * * a\n* * * b\n");
+  EXPECT_NE(r.err.find("inconsistent"), std::string::npos) << r.err;
+}
+
+TEST_F(GeoxfProgram, HeightDatumNeedsAGeoidOfThatDatum) {
+  // EGM96 realises mean sea level: msl heights come from it, DVR90 heights (no DVR90 geoid is
+  // installed) are refused rather than taken from it.
+  Result r = run("geoEeuref89 geoHeuref89_h_msl", "55.6761 12.5683 50.0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto v = numbers(r.out);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_NEAR(v[2], 50.0 - 36.0, 2.0);
+  for (const char* to : {"geoHeuref89_h_dvr90", "DK_utm32Neuref89", "DK_geoHeuref89_h_dvr90"}) {
+    r = run(std::string("geoEeuref89 ") + to, "55.6761 12.5683 50.0\n");
+    EXPECT_EQ(r.status, 1) << to << " " << r.out;
+    EXPECT_EQ(r.out, "* * *\n") << to;
+    EXPECT_NE(r.err.find("status -300"), std::string::npos) << to << r.err;
+    // The other way too: a DVR90 height is not turned into an ellipsoidal one by EGM96.
+    r = run(std::string(to) + " geoEeuref89", to[0] == 'D' && to[3] == 'u' ? "6175804 724352 14.0\n"
+                                                                          : "55.6761 12.5683 14.0\n");
+    EXPECT_EQ(r.status, 1) << to << " " << r.out;
+  }
+}
+
 TEST_F(GeoxfProgram, BadLabelsFilesAndOptions) {
   Result r = run("helloworld geo_euref89", "1 2\n");
   EXPECT_EQ(r.status, 2);
@@ -500,6 +681,10 @@ TEST_F(GeoxfProgram, BadLabelsFilesAndOptions) {
   r = run(std::string(300, 'u') + " geo_euref89", "");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("label longer than"), std::string::npos);
+  // A device named as a label is no label file (it was read without end).
+  r = run("/dev/zero geo_euref89", "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unknown label \"/dev/zero\""), std::string::npos) << r.err;
   r = run("geoid geo_euref89", "");  // a value label, not a point system
   EXPECT_EQ(r.status, 2);
   // An unreadable file is named; the next file is still transformed.
@@ -536,6 +721,44 @@ TEST_F(GeoxfProgram, ListingAndDescription) {
   EXPECT_NE(r.out.find("utm32_euref89 slut"), std::string::npos) << r.out;
   r = run("-D nosuchlabel");
   EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(GeoxfProgram, EstonianAndFaroeseSystems) {
+  // The published constant terms of eetmtu_g +1 and fu50tu_g +1 at their expansion points,
+  // with one note of the provisional tables per run.
+  Result r = run("-g off eetm27 utm35_euref89", "6510883.289185 5434819.352771 a\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "6508154.9576 434723.2704 a\n");
+  EXPECT_NE(r.err.find("provisional coefficient tables"), std::string::npos) << r.err;
+  r = run("-g off fu50 FE_utm29_euref89", "6879602.8851 612360.5191\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "6879366.4259 612251.9886\n");
+  // Round trip through three Estonian families and back with -I (the eelmne link holds 4 cm).
+  r = run("-g off tm24_eeold42 eelmse", "6510000.0 8580000.0 p\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Result back = run("-g off -I tm24_eeold42 eelmse", r.out);
+  ASSERT_EQ(back.status, 0) << back.err;
+  const auto v = numbers(back.out);
+  ASSERT_GE(v.size(), 2u) << back.out;
+  EXPECT_NEAR(v[0], 6510000.0, 0.04);
+  EXPECT_NEAR(v[1], 8580000.0, 0.04);
+  // An Estonian and a Faroese system, which the driver does not join in one call, meet through
+  // geographic ETRS89; a Faroese point lies outside every Estonian table, so the point fails
+  // on the boundary rather than on the pair.
+  r = run("-g off fk54 eetm27", "505045 387382\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "* *\n");
+  EXPECT_NE(r.err.find("(status -3)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("illegal"), std::string::npos) << r.err;
+  // fke lies on ETRS89: an Estonian point goes there and back.
+  r = run("-g off eetm27 fke", "6540000 5441000\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Result est = run("-g off fke eetm27", r.out);
+  ASSERT_EQ(est.status, 0) << est.err;
+  const auto w = numbers(est.out);
+  ASSERT_GE(w.size(), 2u) << est.out;
+  EXPECT_NEAR(w[0], 6540000.0, 0.002);
+  EXPECT_NEAR(w[1], 5441000.0, 0.002);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TEST_F(Prj, KindsOfLabelsWrite) {
       // kind 6: the standard parallels
       {"islmb", {"\"ISN_1993_Lambert_1993\"", "Standard_Parallel_1\",64.25]", "Standard_Parallel_2\",65.75]"}},
       {"geo_wgs84", {"GEOGCS[\"WGS_1984\"", "AXIS[\"lat\",NORTH],AXIS[\"lon\",EAST]", "UNIT[\"Degree\",0.0174532925199432955]]"}},
+      // the Faroese UTM zone 29 on ED50, its parameters from the label
+      {"fu50", {"\"ED_1950_UTM_Zone_29N\"", "central_meridian\",-9.0]", "scale_factor\",0.9996]"}},
   };
   for (const auto& c : cases) {
     int r = 1;

@@ -85,14 +85,17 @@ TEST_F(RealCore, GeoidHeightsOnlyAfterGeoidInitialisation) {
   // fixture tests/tables/data/egm96_points.txt).
   const double lon = 12.5683 * kDeg, lat = 55.6761 * kDeg;
   double x, y, z = 0;
-  ASSERT_EQ(GEOXF_Transform("geoHeuref89_h_dvr90", "geoEeuref89", lon, lat, 10, &x, &y, &z), GEOXF_OK);
+  ASSERT_EQ(GEOXF_Transform("geoHeuref89_h_msl", "geoEeuref89", lon, lat, 10, &x, &y, &z), GEOXF_OK);
   EXPECT_NEAR(z, 10, 0.001) << "without geoid tables the height passes through";
   ASSERT_EQ(GEOXF_InitialiseGeoidLibrary(GEOKERN_DATA_DIR), GEOXF_OK);
   EXPECT_EQ(GEOXF_InitialiseGeoidLibrary(GEOKERN_DATA_DIR), GEOXF_GEOID_ALREADY);
-  ASSERT_EQ(GEOXF_Transform("geoHeuref89_h_dvr90", "geoEeuref89", lon, lat, 10, &x, &y, &z), GEOXF_OK);
+  ASSERT_EQ(GEOXF_Transform("geoHeuref89_h_msl", "geoEeuref89", lon, lat, 10, &x, &y, &z), GEOXF_OK);
   EXPECT_NEAR(z, 10 + 36.025012, 0.01);
-  ASSERT_EQ(GEOXF_Transform("geoEeuref89", "geoHeuref89_h_dvr90", lon, lat, 46.025012, &x, &y, &z), GEOXF_OK);
+  ASSERT_EQ(GEOXF_Transform("geoEeuref89", "geoHeuref89_h_msl", lon, lat, 46.025012, &x, &y, &z), GEOXF_OK);
   EXPECT_NEAR(z, 10, 0.01);
+  // EGM96 realises mean sea level, not DVR90: no DVR90 heights from it.
+  EXPECT_NE(GEOXF_Transform("geoEeuref89", "geoHeuref89_h_dvr90", lon, lat, 46.0, &x, &y, &z), GEOXF_OK);
+  EXPECT_NE(GEOXF_Transform("geoHeuref89_h_dvr90", "geoEeuref89", lon, lat, 10, &x, &y, &z), GEOXF_OK);
 }
 
 TEST(RealCoreGeoid, FailsBeforeTheCoreIsLoaded) {

@@ -1,0 +1,35 @@
+# The Python package geokern: the extension _geokern (pybind11, on the static core) and the
+# package's modules, laid out in BUILD/python/geokern so that tests import it from there.
+# Built for Debian's interpreter, which has the pybind11, NumPy, pytest and Dask packages.
+set(GEOKERN_PYTHON_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python interpreter of the package")
+option(GEOKERN_PYTHON "Build the Python package (needs pybind11-dev and python3-dev)" ON)
+if(GEOKERN_SANITIZE)
+  # An instrumented extension cannot be loaded by the plain interpreter.
+  set(GEOKERN_PYTHON OFF)
+endif()
+if(GEOKERN_PYTHON)
+  set(Python_EXECUTABLE ${GEOKERN_PYTHON_EXECUTABLE})
+  find_package(Python 3.8 COMPONENTS Interpreter Development.Module QUIET)
+  set(PYBIND11_FINDPYTHON ON)
+  find_package(pybind11 CONFIG QUIET)
+  if(NOT Python_FOUND OR NOT pybind11_FOUND)
+    message(STATUS "Python package not built: pybind11-dev or python3-dev missing")
+    set(GEOKERN_PYTHON OFF)
+  endif()
+endif()
+if(GEOKERN_PYTHON)
+  set(GEOKERN_PYTHON_PKG ${CMAKE_BINARY_DIR}/python/geokern)
+  pybind11_add_module(_geokern ${CMAKE_SOURCE_DIR}/python/src/_geokern.cpp)
+  target_link_libraries(_geokern PRIVATE geokern_static)
+  set_target_properties(_geokern PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${GEOKERN_PYTHON_PKG})
+  file(GLOB GEOKERN_PY_MODULES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/python/geokern/*.py)
+  set(copied "")
+  foreach(py ${GEOKERN_PY_MODULES})
+    get_filename_component(base ${py} NAME)
+    add_custom_command(OUTPUT ${GEOKERN_PYTHON_PKG}/${base}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${py} ${GEOKERN_PYTHON_PKG}/${base}
+      DEPENDS ${py} VERBATIM)
+    list(APPEND copied ${GEOKERN_PYTHON_PKG}/${base})
+  endforeach()
+  add_custom_target(geokern_python ALL DEPENDS _geokern ${copied})
+endif()

@@ -1,0 +1,225 @@
+// MGRS references of UTM coordinates, both ways.
+//
+// A point is carried into another zone by projecting it with a copy of the label whose central
+// meridian is moved by whole zones: the caller's label is never written, so one label may
+// serve several threads at once and nothing needs restoring on any return.
+//
+// Positions are rounded to the nearest unit of the reference (half up), where most MGRS tools
+// truncate. Northings below the equator on a label without false northing count downwards
+// from it, which gives the letters of the standard's 10 000 km false northing (a multiple of
+// the 2000 km row cycle).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "geokern.h"
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";  // 24 letters, no I and no O
+constexpr int kLetters = 24;
+constexpr int kRowLetters = 20;  // A..V
+constexpr double kDeg = 0.017453292519943295;
+constexpr double kThreeDeg = 0.05235987755982988;
+constexpr double kSixDeg = 0.10471975511965977;
+constexpr double kSquare = 100000.0;
+constexpr double kRowCycle = 2000000.0;
+constexpr int kFail = -100;
+// A square of a band may reach up to its own size (plus the curvature of grid lines, a few
+// km) beyond the band's edge: the row cycle that puts a point this near is its own.
+constexpr double kBandReach = 1.0 * kDeg;
+// Coordinates beyond this are no UTM coordinates at all (and would overflow the arithmetic).
+constexpr double kMaxCoord = 1.0e8;
+
+const char* const kUsertxt = "mgrtest";
+
+int letter_index(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const char* p = c != '\0' ? std::strchr(kAlphabet, c) : nullptr;
+  return p != nullptr ? static_cast<int>(p - kAlphabet) : -1;
+}
+
+// Floor division and modulo: southern northings (negative on a label without false northing)
+// keep the letters and digits of the square they lie in.
+int64_t floor_div(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
+
+bool is_utm_label(const geo_lab* label) {
+  if (label == nullptr || label->u_hdr.lab_type != CRD_LAB) return false;
+  const crd_lab& c = label->u_c_lab;
+  if (c.cstm != 3 || std::fabs(c.scale - 0.9996) > 1e-12 || c.E0 != 500000.0 ||
+      (c.N0 != 0.0 && c.N0 != 10000000.0) || c.B0 != 0.0 || !(std::fabs(c.L0) <= 180.0 * kDeg))
+    return false;
+  // The central meridian of a zone: -177, -171, ... 177 degrees.
+  const double k = (c.L0 / kDeg + 183.0) / 6.0;
+  return std::fabs(k - std::round(k)) < 1e-9;
+}
+
+// The zone whose central meridian is the label's.
+int label_zone(const crd_lab& c) {
+  const int t = static_cast<int>(2.9 - c.L0 / kDeg);  // truncated toward zero
+  return (186 - t) / 6;
+}
+
+int fail(const char* message) {
+  std::fputs(message, stdout);
+  return kFail;
+}
+
+int inconsistent() { return fail("\n*** utmtmgr: INKONSISTENT MGR-KODE\n"); }
+
+// The label moved by dz zones (a copy of its coordinate part only: ptg reads nothing else).
+void moved_label(const crd_lab& c, int dz, geo_lab* out) {
+  std::memcpy(&out->u_c_lab, &c, sizeof c);
+  out->u_c_lab.L0 = c.L0 + dz * kSixDeg;
+}
+
+int to_reference(const geo_lab* label, double* N, double* E, double* B, double* L, char* mgr,
+                 int digits) {
+  const crd_lab& c = label->u_c_lab;
+  const int d = digits < 1 ? 1 : (digits > 5 ? 5 : digits);
+  int64_t r = 100000;
+  for (int k = 0; k < d; ++k) r /= 10;
+  const double half = static_cast<double>(r) * 0.5;
+
+  const double n_in = *N, e_in = *E;
+  if (!(std::fabs(n_in) < kMaxCoord && std::fabs(e_in) < kMaxCoord))
+    return fail("\n*** utmtmgr: coordinates out of range\n");
+  double b = 0.0, l = 0.0;
+  ptg(label, 1, n_in, e_in, &b, &l, kUsertxt, stderr);
+  if (!(b >= -80.0 * kDeg && b < 84.0 * kDeg) || !std::isfinite(l))
+    return fail("\n*** utmtmgr: point outside the MGRS latitudes 80S to 84N\n");
+
+  const int fl = static_cast<int>(std::floor(b / kDeg));
+  int band = (fl + 96) / 8;
+  if (band == 22 && fl >= 80 && fl <= 83) band = 21;
+
+  const int u = label_zone(c);
+  int z = u;
+  double n = n_in, e = e_in;
+  if (!(std::fabs(l - c.L0) <= kThreeDeg)) {
+    z = static_cast<int>(std::floor((l / kDeg + 180.0) / 6.0)) + 1;
+    if (z > 60) z -= 60;
+    if (z < 1) z += 60;
+    geo_lab moved;
+    moved_label(c, z - u, &moved);
+    ptg(&moved, -1, b, l, &n, &e, kUsertxt, stderr);
+  }
+  if (!(std::fabs(n) < kMaxCoord && std::fabs(e) < kMaxCoord))
+    return fail("\n*** utmtmgr: coordinates out of range\n");
+
+  const int64_t ni = static_cast<int64_t>(std::floor(n + half));
+  const int64_t ei = static_cast<int64_t>(std::floor(e + half));
+  const int64_t col_square = floor_div(ei, 100000);
+  if (col_square < 1 || col_square > 8)
+    return fail("\n*** utmtmgr: easting outside the 100-km columns of the zone\n");
+  const int col = static_cast<int>(col_square - 1 + 8 * ((z - 1) % 3));
+  const int row = static_cast<int>(floor_mod(floor_div(ni, 100000) + 5 * ((z - 1) % 2), 20));
+  const int n_digits = static_cast<int>(floor_mod(ni, 100000) / r);
+  const int e_digits = static_cast<int>(floor_mod(ei, 100000) / r);
+
+  char text[32];  // 5 + 2 d characters: every value above is within its digits
+  const int len = std::snprintf(text, sizeof text, "%02d%c%c%c%0*d%0*d", z, kAlphabet[band],
+                                kAlphabet[col], kAlphabet[row], d, e_digits, d, n_digits);
+  if (len != 5 + 2 * d) return fail("\n*** utmtmgr: reference not written\n");
+  std::memcpy(mgr, text, static_cast<std::size_t>(len) + 1);
+  *N = n;
+  *E = e;
+  *B = b;
+  *L = l;
+  return z - u;
+}
+
+// Whether the 100-km row of northing n reaches into the band anywhere in the zone: lines of
+// constant latitude lie farther from the equator at the zone's edge than on its meridian.
+bool square_in_band(const geo_lab* lab, double n, double south, double north) {
+  const double l0 = lab->u_c_lab.L0;
+  double s_mid = 0.0, s_edge = 0.0, n_mid = 0.0, n_edge = 0.0, dummy = 0.0;
+  ptg(lab, -1, south, l0, &s_mid, &dummy, kUsertxt, stderr);
+  ptg(lab, -1, south, l0 + kThreeDeg, &s_edge, &dummy, kUsertxt, stderr);
+  ptg(lab, -1, north, l0, &n_mid, &dummy, kUsertxt, stderr);
+  ptg(lab, -1, north, l0 + kThreeDeg, &n_edge, &dummy, kUsertxt, stderr);
+  const double row = std::floor(n / kSquare) * kSquare;
+  return row < std::max(n_mid, n_edge) && row + kSquare > std::min(s_mid, s_edge);
+}
+
+int from_reference(const geo_lab* label, double* N, double* E, double* B, double* L,
+                   const char* mgr) {
+  const crd_lab& c = label->u_c_lab;
+  const std::size_t len = strnlen(mgr, GK_MGRS_LNG);
+  if (len < 7 || len > 15 || len % 2 == 0) return inconsistent();
+  const int d = static_cast<int>(len - 5) / 2;
+  int64_t a = 1;
+  for (int k = d; k < 5; ++k) a *= 10;
+
+  auto digit = [](char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : -1; };
+  for (std::size_t k = 0; k < len; ++k)
+    if ((k < 2 || k >= 5) && digit(mgr[k]) < 0) return inconsistent();
+  const int z = digit(mgr[0]) * 10 + digit(mgr[1]);
+  if (z < 1 || z > 60) return inconsistent();
+  const int band = letter_index(mgr[2]);
+  const int col = letter_index(mgr[3]);
+  const int row = letter_index(mgr[4]);
+  const int col_in_set = col - 8 * ((z - 1) % 3);
+  if (band < 2 || band > 21 || col_in_set < 0 || col_in_set > 7 || row < 0 || row >= kRowLetters)
+    return inconsistent();
+  int64_t e_digits = 0, n_digits = 0;
+  for (int k = 0; k < d; ++k) {
+    e_digits = e_digits * 10 + digit(mgr[5 + k]);
+    n_digits = n_digits * 10 + digit(mgr[5 + d + k]);
+  }
+
+  const int u = label_zone(c);
+  geo_lab moved;
+  const geo_lab* lab = label;
+  if (z != u) {
+    moved_label(c, z - u, &moved);
+    lab = &moved;
+  }
+  const double south = (8.0 * band - 96.0) * kDeg;
+  const double north = band == 21 ? 84.0 * kDeg : south + 8.0 * kDeg;
+
+  double ns = 0.0, dummy = 0.0;
+  ptg(lab, -1, south, lab->u_c_lab.L0, &ns, &dummy, kUsertxt, stderr);
+  const double cycles = std::floor(ns / kRowCycle);
+
+  const double e = static_cast<double>(a * e_digits) + (col_in_set + 1) * kSquare;
+  double n = ((row - 5 * ((z - 1) % 2)) % kRowLetters + kRowLetters * cycles) * kSquare +
+             static_cast<double>(a * n_digits);
+  double b = 0.0, l = 0.0;
+  ptg(lab, 1, n, e, &b, &l, kUsertxt, stderr);
+  // The row letters repeat every 2000 km: take the cycle that puts the point in its band. A
+  // point just outside the band may belong to a square that straddles its edge and stays.
+  if (b < south - kBandReach || b > north + kBandReach) {
+    n += b < south ? kRowCycle : -kRowCycle;
+    ptg(lab, 1, n, e, &b, &l, kUsertxt, stderr);
+  }
+  if (!(b >= south && b <= north) && !square_in_band(lab, n, south, north))
+    return inconsistent();
+  *N = n;
+  *E = e;
+  *B = b;
+  *L = l;
+  return z - u;
+}
+
+}  // namespace
+
+extern "C" GK_API int utmtmgr(const geo_lab* label, int direct, double* N, double* E, double* B,
+                              double* L, char* mgr, int digits) {
+  if (direct != 1 && direct != -1) {
+    std::printf("\n*** utmtmgr: illegal direct-param: %d", direct);
+    return kFail;
+  }
+  if (N == nullptr || E == nullptr || B == nullptr || L == nullptr || mgr == nullptr)
+    return fail("\n*** utmtmgr: missing argument\n");
+  if (!is_utm_label(label)) return fail("\n*** utmtmgr: not a UTM label\n");
+  return direct == 1 ? to_reference(label, N, E, B, L, mgr, digits)
+                     : from_reference(label, N, E, B, L, mgr);
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Times Transformer.transform on 10 million points against the same gd_trans loop in C++ over
+plain arrays (no NumPy, no Python), in one run, and prints the ratio.
+
+    PYTHONPATH=build/python GEOKERN_TABDIR=data /usr/bin/python3 python/bench/bench_transform.py
+"""
+import sys
+import time
+
+import numpy as np
+
+import geokern
+from geokern import _geokern
+
+COUNT = int(sys.argv[1]) if len(sys.argv) > 1 else 10_000_000
+SRC, DST = "utm32_euref89", "geo_euref89"
+
+
+def main():
+    i = np.arange(COUNT)
+    n = 6100000.0 + (i % 1000) * 100.0
+    e = 500000.0 + (i % 997) * 100.0
+    t = geokern.Transformer(SRC, DST)
+    t.transform(n[:1000], e[:1000])
+    best_py = best_c = float("inf")
+    for _ in range(3):
+        t0 = time.perf_counter()
+        t.transform(n, e)
+        best_py = min(best_py, time.perf_counter() - t0)
+        best_c = min(best_c, _geokern._bench_c_path(SRC, DST, COUNT))
+    print("%d points %s -> %s" % (COUNT, SRC, DST))
+    print("Python (NumPy in and out): %.1f ns/point" % (best_py / COUNT * 1e9))
+    print("C loop over gd_trans:      %.1f ns/point" % (best_c / COUNT * 1e9))
+    print("ratio Python / C: %.3f" % (best_py / best_c))
+
+
+if __name__ == "__main__":
+    main()
