@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build programs run install python test test-asan bench fuzz data clean
+.PHONY: all deps build programs run install python test test-asan bench fuzz data data-itrf clean
 
 all: build
 
@@ -59,11 +59,20 @@ fuzz: deps
 
 # Regenerates the bundled EGM96 geoid table data/egm96g.01 from proj-data's egm96_15.gtx.
 EGM96_GTX ?= /usr/share/proj/egm96_15.gtx
-data:
+data: data-itrf
 	[ -f $(EGM96_GTX) ] || apt-get install -y proj-data
 	cmake -S . -B $(BUILD) -DGEOKERN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target gtx2tab
 	cd data && ../$(BUILD)/bin/gtx2tab $(EGM96_GTX) egm96g.01 geo_wgs84
+
+# Regenerates manager.gps from the tables transcribed in tools/gen_manager_gps.py and the plate
+# file from the PB2002 outlines (data/plates/): text description, then pla_adm_f 'b'.
+data-itrf:
+	cmake -S . -B $(BUILD) -DGEOKERN_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target plaadm
+	python3 tools/gen_manager_gps.py data/manager.gps
+	python3 tools/gen_plates.py data/plates/PB2002_plates.dig.txt data/plates/plate_list.txt data/plates/itrf_plat.txt
+	$(BUILD)/bin/plaadm b data/plates/itrf_plat.txt data/itrf_plat.bin
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

@@ -5,7 +5,7 @@
 // the child's peak resident memory (wait4), so that vokshp_tr and ogr2ogr are timed alike and
 // the memory of each run is its own. Files: polylines of 100 vertices, 1 000 000 vertices in
 // all (and 100 000 to show that memory does not grow with the file); a DSFL file of 10 000
-// line commands with 100 coordinate pairs each (1 000 000 coordinates pairs).
+// line commands with 100 coordinate pairs each (1 000 000 coordinate pairs; and 100 000).
 //
 // Counters: vertices (or coordinates) per second of wall time and of the child's CPU time (the
 // latter steadier on a shared machine), the child's peak memory in kB; at the end the ratios of
@@ -43,6 +43,7 @@ struct Files {
     write_shapefile("lines_1m", 10000);
     write_shapefile("lines_100k", 1000);
     write_dsfl("points_1m.dsfl", 10000);
+    write_dsfl("points_100k.dsfl", 1000);
   }
   ~Files() { fs::remove_all(dir); }
   std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -239,13 +240,16 @@ BENCHMARK(BM_ogr2ogr)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisec
 
 void BM_tr_DSFL(benchmark::State& state) {
   const Files& f = files();
+  const bool big = state.range(0) == 1;
+  const std::string in = f.path(big ? "points_1m.dsfl" : "points_100k.dsfl");
+  const double coordinates = big ? 1e6 : 1e5;
   long rss = 0;
   double cpu = 0;
   for (auto _ : state) {
     const Child c = in_child([&] {
       const geo_lab b = Files::label("utm33_euref89");
       char err[GK_TRANSLATE_MSG_LNG];
-      return tr_DSFL(f.path("points_1m.dsfl").c_str(), f.path("out.dsfl").c_str(), &b, err) == 0;
+      return tr_DSFL(in.c_str(), f.path("out.dsfl").c_str(), &b, err) == 0;
     });
     if (!c.ok) {
       state.SkipWithError("tr_DSFL failed");
@@ -255,11 +259,12 @@ void BM_tr_DSFL(benchmark::State& state) {
     cpu += c.cpu;
     rss = std::max(rss, c.maxrss_kb);
   }
-  state.counters["coordinates_per_s"] = benchmark::Counter(1e6 * state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["coordinates_per_cpu_s"] = 1e6 * state.iterations() / cpu;
+  state.counters["coordinates_per_s"] =
+      benchmark::Counter(coordinates * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["coordinates_per_cpu_s"] = coordinates * state.iterations() / cpu;
   state.counters["child_maxrss_kB"] = static_cast<double>(rss);
 }
-BENCHMARK(BM_tr_DSFL)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_tr_DSFL)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "../platform/result_stream.hpp"
 #include "geokern.h"
 #include "geoxf_io.hpp"
+#include "geoxf_itrf.hpp"
 #include "geoxf_mgrs.hpp"
 #include "geoxf_regional.hpp"
 #include "geoxf_translate.hpp"
@@ -207,6 +208,7 @@ struct Config {
   Unit angle, length;
   int8_t geoid_request = 0;
   gk::geoxf::NationalBridge bridge;
+  gk::geoxf::itrf::Options itrf;  // epochs and plate model: points go through itrf_trans
 };
 
 class Transformer {
@@ -272,8 +274,18 @@ class Transformer {
     const double n = in.easting_first ? v[1] : v[0];
     const double e = in.easting_first ? v[0] : v[1];
     double no = 0.0, eo = 0.0, ho = 0.0, gh = 0.0;
-    const int st = cfg_.bridge.transform(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh,
-                                         cfg_.geoid_request, &set_, "", nullptr);
+    int st = 0;
+    if (cfg_.itrf.active) {
+      // itrf_trans may put link epochs into the labels: they are the program's own records.
+      const double p[3] = {n, e, v[2]};
+      double q[3];
+      st = gk::geoxf::itrf::transform(cfg_.itrf, const_cast<geo_lab*>(&in.lab), const_cast<geo_lab*>(&to.lab), p, q,
+                                      nullptr);
+      no = q[0], eo = q[1], ho = q[2];
+    } else {
+      st = cfg_.bridge.transform(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request, &set_, "",
+                                 nullptr);
+    }
     const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
     if (st < ST_TOLERANCE) {
       gk::geoxf::put_failed(out_, to.ncoord, sep, s.rest);
@@ -340,6 +352,7 @@ int main(int argc, char** argv) {
   bool list = false;
   const char* describe_label = nullptr;
   const char* describe_how = "";
+  gk::geoxf::itrf::Options itrf_options;
 
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -358,6 +371,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
       std::fprintf(g_results, kUsage, gk::geoxf::kTranslateUsage, gk::geoxf::kTranslateHelp);
+      std::fputs(gk::geoxf::itrf::kUsage, g_results);
       return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-l") == 0) {
@@ -366,6 +380,11 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(a, "-I") == 0) {
       inverse = true;
+      continue;
+    }
+    if (std::strchr(gk::geoxf::itrf::kOptionLetters, a[1]) && a[2] == '\0') {
+      if (i + 1 >= argc) return usage_error("option %s needs a value", a);
+      gk::geoxf::itrf::take_option(a[1], argv[++i], itrf_options);
       continue;
     }
     const bool takes_value = std::strchr("dgpuDS", a[1]) && a[2] == '\0';
@@ -447,6 +466,12 @@ int main(int argc, char** argv) {
   if (!cfg.bridge.prepare(cfg.from.lab, cfg.to.lab)) {
     std::fprintf(stderr, "geoxf: the label geoEeuref89 joining %s and %s is not read\n", from, to);
     return kExitUsage;
+  }
+  cfg.itrf = itrf_options;
+  cfg.itrf.active = gk::geoxf::itrf::wanted(cfg.itrf, cfg.from.lab, cfg.to.lab);
+  if (cfg.itrf.active) {
+    std::string why;
+    if (!gk::geoxf::itrf::prepare(cfg.itrf, cfg.from.lab, cfg.to.lab, why)) return usage_error("%s", why.c_str());
   }
 
   static gk::geoxf::OutBuf out(g_results);

@@ -261,6 +261,35 @@ struct obs_lab {
 };
 typedef struct obs_lab obs_lab;
 
+/* Plate-motion label (kind PLM_LAB): a plate-motion model of manager.gps, one rotation
+ * vector per plate, read by conv_plm; the plate file "itrf_plat.bin" is opened into fd by
+ * set_itrf_c. Plate k of the plate file is entry k - 1 here. labchsum sums the bytes before
+ * ch_sum (no padding lies before it). */
+#define GK_PLATES 55
+struct plm_plate {
+  char name[16];       /* the plate's name line, at most 15 characters */
+  double wx, wy, wz;   /* rotation vector, radians per year; NaN: no pole in this model */
+};
+struct plm_lab {
+  int16_t lab_type; /* PLM_LAB when valid, 0 otherwise */
+  int16_t version;
+  char mlb[MLBLNG]; /* model name, e.g. "nnr_itrf20" */
+  int16_t sepix;    /* length of the name composed from the mini-label, 0 for "std" */
+  int16_t compl_;   /* 2 read from manager.gps, 0 the common label "nnr_plates" */
+  int16_t cstm;
+  int16_t mode;
+  int16_t region;
+  int16_t table_mark; /* 874 */
+  int16_t full_name;  /* 1 manager.gps of the working directory, 0 of the table directory */
+  int16_t ellipsoid;  /* 1 (grs80) */
+  int16_t datum;      /* 6 (itrf) */
+  int16_t plates;     /* plates read, 1 .. GK_PLATES */
+  struct plm_plate plate[GK_PLATES];
+  int32_t ch_sum;
+  FILE* fd; /* the open plate file; its holder closes it */
+};
+typedef struct plm_lab plm_lab;
+
 /* The label record: a union of every kind, as large as its largest member. */
 union geo_lab {
   struct lab_hdr u_hdr;
@@ -270,6 +299,7 @@ union geo_lab {
   /* >>> further union members <<< */
   struct tab_lab u_t_lab;
   struct obs_lab u_o_lab;
+  struct plm_lab u_plm_lab;
 };
 typedef union geo_lab geo_lab;
 
@@ -952,6 +982,96 @@ GK_API int fu50tu_g(int mode, double N, double E, double* Nout, double* Eout, co
  * ====================================================================================== */
 
 /* >>> itrf: hlm_par, itrf_plan, set_itrf_c, itrf_trans, conv_plm, srch_plate, pla_adm_f <<< */
+
+/* Similarity transformation of 14-parameter chains (position-vector convention):
+ * X' = X + T + ds X + R x X. Also the rates of such a step (per year) and a plate's rotation
+ * (rx, ry, rz, radians per year). */
+struct hlm_par {
+  char name[24]; /* record name, at most 16 characters */
+  double ds;     /* scale difference (1 ppb = 1e-9) */
+  double tx, ty, tz; /* metres */
+  double rx, ry, rz; /* radians */
+};
+typedef struct hlm_par hlm_par;
+
+/* Steps of an ITRF transformation plan, in order of application, ended by 0. */
+#define ITRF_STEP_ITRF 1 /* itrf_hlm with the rates itrf_rate */
+#define ITRF_STEP_IGS 2  /* igs_hlm with the rates igs_rate */
+#define ITRF_STEP_IN 3   /* in_hlm: input link or European ETRF89 into its ITRF */
+#define ITRF_STEP_OUT 4  /* out_hlm: from the ITRF into the output frame */
+#define ITRF_NO_EPOCH (-10000000.0)
+struct itrf_plan {
+  int16_t step[8];
+  double ep_in;  /* realisation epoch of a national input, days from 2000-01-01 12:00 */
+  double ep_out; /* the same of a national output */
+  double ep_ref; /* reference epoch of the last link read */
+  hlm_par itrf_hlm, igs_hlm, in_hlm, out_hlm, itrf_rate, igs_rate;
+};
+typedef struct itrf_plan itrf_plan;
+
+/* A plate area record of the plate file (64 bytes on file): quick tests by the units digit of
+ * type (1 northern cap or inner box, 3 southern cap, 4 and 5 inner box; 5 also: polygons stored
+ * at longitude + pi; 60 and more: no velocity) and the two polygons {n, B1, L1, ..} of the
+ * plate (radians). A record whose plate is 0 or less ends the table. */
+struct plate_info {
+  int16_t plate; /* position of the plate in the models, 1 .. GK_PLATES */
+  int16_t type;
+  int32_t poly_a_size, poly_b_size; /* float64 values: 2 x vertices + 1 */
+  int32_t poly_a_adr, poly_b_adr;   /* file offsets */
+  double cap_lat, B_min, B_max, L_min, L_max;
+};
+typedef struct plate_info plate_info;
+
+/* Plate-motion label reader (kind PLM_LAB); see the kind-reader contract. def names the model
+ * ("nnr" and a datum part: "std" is the first "nnr_" model of manager.gps, otherwise the model
+ * "nnr_<datum>"). PLM_LAB, 0 when not found (or not printable), -1 on a file or model error. */
+GK_API int conv_plm(const char* source, const struct lab_def* def, geo_lab* lab, const void* extra);
+
+/* Plate of the point (B, L in radians) in the plate area records (ending with plate <= 0) of
+ * the plate file open in model->fd: plate number - 1, with the plate's name and rotation in
+ * plate_par (name, rx, ry, rz); -1 no plate (report); -2 the plate file cannot be read
+ * (report). The plate found last is tried first (per thread). report: GK_STATUS_LNG bytes or
+ * null. */
+GK_API int srch_plate(const plate_info* plates, double B, double L, const plm_lab* model, hlm_par* plate_par,
+                      char* report);
+
+/* Plans the ITRF transformation from in_lab to out_lab (CRD_LAB records of the ITRF family:
+ * itrfYY, igsYY, etrf89/euref89 of a national region or of EU, gr96, wgs84) at the input epoch
+ * *t_in (days from 2000-01-01 12:00) and the output label's epoch (date_jd; the input epoch
+ * when the output label has none), reading manager.gps. Returns the number of steps, or a
+ * status with its report. plm_name and ipl_name (MLBLNG bytes) receive the defaults they
+ * stand for; plm_loaded and ipl_loaded (MLBLNG bytes) name what plm_lab (a plate model, its
+ * plate file open) and ipl_set (a velocity grid, its label in ipl_lab) hold and are updated.
+ * The labels' date and date_jd and *t_in may be replaced by link epochs. */
+GK_API int set_itrf_c(geo_lab* in_lab, geo_lab* out_lab, double* t_in, int plm_flag, int* vel_out,
+                      itrf_plan* plan, char* plm_name, geo_lab* plm_lab, plate_info* plates, char* ipl_name,
+                      tab3d_set* ipl_set, geo_lab* ipl_lab, int* plm_need, int* ipl_code, double* plm_dt,
+                      double* ipl_dt, char* plm_loaded, char* ipl_loaded, char* report);
+
+/* Transforms one point in_crd (X, Y, Z; or latitude, longitude, ellipsoidal height; or
+ * northing, easting, ellipsoidal height: as the label says) at epoch t_in (days from
+ * 2000-01-01 12:00) from in_lab to out_lab at the output label's epoch, through the planned
+ * 14-parameter chain, intra-plate velocities and plate motion, into out_crd. Labels must be
+ * cartesian or carry ellipsoidal heights ('E'). plm_flag: the caller gives the velocity in_vel
+ * (m/yr) instead of a plate model; out_vel receives the transformed velocity when the output
+ * is ITRF or IGS. plm_name, ipl_name: plate model and velocity grid ("" or "std": defaults).
+ * Outputs: plate_found, ipl_applied, plm_ep, ipl_ep_in, ipl_ep_out (days, -10000000 when not
+ * applied), plm_used, plate_name, ipl_used (MLBLNG bytes each). The plan, model and grid are
+ * kept per thread and reused while labels, epochs and names are unchanged; a call with a null
+ * label releases them (-999 when nothing was planned). Returns 0, a warning -1/-2, or a status
+ * (report: GK_STATUS_LNG bytes or null); below -2 out_crd holds the cartesian position
+ * reached. */
+GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag, const char* plm_name, const char* ipl_name,
+                      const double* in_crd, const double* in_vel, double t_in, double* out_crd, double* out_vel,
+                      int* plate_found, int* ipl_applied, double* plm_ep, double* ipl_ep_in, double* ipl_ep_out,
+                      char* plm_used, char* plate_name, char* ipl_used, const char* usr_txt, char* report);
+
+/* Plate file administration. mode 'b': the plate file from its text description (in_file)
+ * into out_file (opened for writing and reading); 't': the plate file in_file as text to
+ * out_file; 'a': lists of "x,y" pairs in blocks into numbered point lists; 'l': closed loops
+ * from numbered boundary lines (in_file) and loop definitions (aux_file). 0, or -1 with the
+ * message in report (GK_STATUS_LNG bytes). */
+GK_API int pla_adm_f(char mode, FILE* in_file, FILE* aux_file, FILE* out_file, char* report);
 
 /* <<< end itrf >>> */
 

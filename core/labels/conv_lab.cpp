@@ -33,7 +33,7 @@ using Reader = int (*)(const char* source, const lab_def* def, geo_lab* lab, con
 // as an input error (result 0), and printing such a record gives 0.
 int unsupported_reader(const char*, const lab_def*, geo_lab*, const void*) { return 0; }
 constexpr Reader kTabReader = conv_tab;  // table labels (3, 6, 7, 8, 10, 11, 13-15, 17)
-constexpr Reader kPlmReader = unsupported_reader;  // plate motion (12)
+constexpr Reader kPlmReader = conv_plm;  // plate motion (12)
 constexpr Reader kObsReader = conv_obs;  // observations (9)
 constexpr Reader kCndReader = unsupported_reader;  // conditions (16)
 constexpr Reader kSpcReader = unsupported_reader;  // special labels (4, 5, 33, 34)

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";  // 24 letters, no I and no O
-constexpr int kLetters = 24;
 constexpr int kRowLetters = 20;  // A..V
 constexpr double kDeg = 0.017453292519943295;
 constexpr double kThreeDeg = 0.05235987755982988;
@@ -124,16 +123,52 @@ int to_reference(const geo_lab* label, double* N, double* E, double* B, double* 
   const int n_digits = static_cast<int>(floor_mod(ni, 100000) / r);
   const int e_digits = static_cast<int>(floor_mod(ei, 100000) / r);
 
-  char text[32];  // 5 + 2 d characters: every value above is within its digits
-  const int len = std::snprintf(text, sizeof text, "%02d%c%c%c%0*d%0*d", z, kAlphabet[band],
-                                kAlphabet[col], kAlphabet[row], d, e_digits, d, n_digits);
-  if (len != 5 + 2 * d) return fail("\n*** utmtmgr: reference not written\n");
-  std::memcpy(mgr, text, static_cast<std::size_t>(len) + 1);
+  // "%02d%c%c%c%0*d%0*d", written by hand: every value above lies within its digits.
+  char text[GK_MGRS_LNG];
+  text[0] = static_cast<char>('0' + z / 10);
+  text[1] = static_cast<char>('0' + z % 10);
+  text[2] = kAlphabet[band];
+  text[3] = kAlphabet[col];
+  text[4] = kAlphabet[row];
+  int ev = e_digits, nv = n_digits;
+  for (int k = d - 1; k >= 0; --k) {
+    text[5 + k] = static_cast<char>('0' + ev % 10);
+    text[5 + d + k] = static_cast<char>('0' + nv % 10);
+    ev /= 10;
+    nv /= 10;
+  }
+  text[5 + 2 * d] = '\0';
+  std::memcpy(mgr, text, static_cast<std::size_t>(6 + 2 * d));
   *N = n;
   *E = e;
   *B = b;
   *L = l;
   return z - u;
+}
+
+// Northing of a band's southern edge on the central meridian. It depends on the ellipsoid and
+// the grid's constants, not on the zone: each thread keeps those of the last grid it used.
+double band_south_northing(const geo_lab* lab, int band, double south) {
+  struct Cache {
+    double a = 0.0, f = 0.0, scale = 0.0, n0 = 0.0;
+    double northing[22] = {};
+    bool known[22] = {};
+  };
+  thread_local Cache cache;
+  const crd_lab& c = lab->u_c_lab;
+  if (c.a != cache.a || c.f != cache.f || c.scale != cache.scale || c.N0 != cache.n0) {
+    cache = Cache{};
+    cache.a = c.a;
+    cache.f = c.f;
+    cache.scale = c.scale;
+    cache.n0 = c.N0;
+  }
+  if (!cache.known[band]) {
+    double dummy = 0.0;
+    ptg(lab, -1, south, c.L0, &cache.northing[band], &dummy, kUsertxt, stderr);
+    cache.known[band] = true;
+  }
+  return cache.northing[band];
 }
 
 // Whether the 100-km row of northing n reaches into the band anywhere in the zone: lines of
@@ -185,9 +220,7 @@ int from_reference(const geo_lab* label, double* N, double* E, double* B, double
   const double south = (8.0 * band - 96.0) * kDeg;
   const double north = band == 21 ? 84.0 * kDeg : south + 8.0 * kDeg;
 
-  double ns = 0.0, dummy = 0.0;
-  ptg(lab, -1, south, lab->u_c_lab.L0, &ns, &dummy, kUsertxt, stderr);
-  const double cycles = std::floor(ns / kRowCycle);
+  const double cycles = std::floor(band_south_northing(lab, band, south) / kRowCycle);
 
   const double e = static_cast<double>(a * e_digits) + (col_in_set + 1) * kSquare;
   double n = ((row - 5 * ((z - 1) % 2)) % kRowLetters + kRowLetters * cycles) * kSquare +

@@ -234,7 +234,7 @@ TEST_F(ConvLab, StopIdentAndJobLabels) {
 
 TEST_F(ConvLab, KindsWithoutReaderAreRefused) {
   geo_lab lab;
-  for (const char* text : {"gg_x", "cond", "nnr_std", "wor", "phoc", "utm32Dx"}) {
+  for (const char* text : {"gg_x", "cond", "wor", "phoc", "utm32Dx"}) {
     std::string out;
     const int res = parse(text, lab, &out);
     if (std::strcmp(text, "utm32Dx") == 0) {

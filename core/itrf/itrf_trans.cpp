@@ -1,0 +1,338 @@
+// One point through an ITRF plan: to geocentric cartesian coordinates, the planned chain of
+// similarity transformations (with a velocity carried along on request), intra-plate
+// velocities of a velocity grid and the rotation of the point's plate, and into the output
+// label's system.
+//
+// The plan, the plate model with its plate file and the velocity grid are kept per thread and
+// reused while the labels, the epochs and the names are those of the last set-up, so a thread
+// sees the behaviour of one process-wide state and threads never share one.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "geokern.h"
+#include "itrf/srch_plate.hpp"
+
+namespace {
+
+constexpr double kYear = 365.25;
+constexpr int kStateNone = -99, kStateIdle = -49, kStateReady = 0, kStateIdentity = 5;
+
+struct State {
+  int state = kStateNone;
+  // key
+  const geo_lab* in_ptr = nullptr;
+  const geo_lab* out_ptr = nullptr;
+  int32_t in_sum = 0, out_sum = 0;
+  int plm_flag = 0;
+  double t_key = 0.0;  // the caller's input epoch
+  double t_in = 0.0;   // the input epoch as the set-up left it (a link may replace it)
+  double t_out = 0.0;
+  char plm_req[MLBLNG] = "", ipl_req[MLBLNG] = "";
+  // plan
+  int end = 2;
+  int steps = 0;
+  itrf_plan plan{};
+  geo_lab plm{};
+  plate_info plates[GK_PLATES]{};
+  hlm_par plate_par{};
+  tab3d_set ipl_set{};
+  geo_lab ipl_lab{};
+  int vel_out = 0, plm_need = 0, ipl_code = 0;
+  double plm_dt = 0.0, ipl_dt = 0.0;
+  char plm_loaded[MLBLNG] = "", ipl_loaded[MLBLNG] = "";
+  // The plate file stays open while a plan uses it; closed with the thread's state.
+  ~State() {
+    if (plm.u_plm_lab.fd != nullptr) std::fclose(plm.u_plm_lab.fd);
+    tab3d_c(&ipl_set);
+  }
+};
+thread_local State t_state;
+
+void copy_text(char* dst, const char* src) {
+  if (dst == nullptr) return;
+  const std::size_t n = src != nullptr ? strnlen(src, MLBLNG - 1) : 0;
+  if (n > 0) std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+bool same_text(const char* a, const char* b) { return std::strncmp(a, b != nullptr ? b : "", MLBLNG - 1) == 0; }
+
+// Similarity step P on X; with R the velocity V too (both from the values before the step).
+void apply(const hlm_par& P, const hlm_par* R, double X[3], double V[3]) {
+  const double x = X[0], y = X[1], z = X[2];
+  if (R != nullptr && V != nullptr) {
+    const double vx = V[0], vy = V[1], vz = V[2];
+    V[0] = vx + R->tx + R->ds * x - R->rz * y + R->ry * z + P.ry * vz - P.rz * vy;
+    V[1] = vy + R->ty + R->ds * y + R->rz * x - R->rx * z + P.rz * vx - P.rx * vz;
+    V[2] = vz + R->tz + R->ds * z - R->ry * x + R->rx * y - P.ry * vx + P.rx * vy;
+  }
+  X[0] = x + P.tx + P.ds * x - P.rz * y + P.ry * z;
+  X[1] = y + P.ty + P.rz * x + P.ds * y - P.rx * z;
+  X[2] = z + P.tz - P.ry * x + P.rx * y + P.ds * z;
+}
+
+// The velocity grid's north, east and up velocities (mm/yr) over ipl_dt, added to X.
+int intra_plate(State& s, double B, double L, double X[3], char* ipl_used, char* report) {
+  double v[3] = {0.0, 0.0, 0.0};
+  const int r = tab3d_val(&s.ipl_lab, &s.ipl_set, B, L, v, report);
+  copy_text(ipl_used, s.ipl_set.table.mlb);
+  if (r < -2) return r == ST_TABLE_AREA ? r : 0;
+  const double k = 0.001 * s.ipl_dt / kYear;
+  const double n = v[0] * k, e = v[1] * k, u = v[2] * k;
+  const double sB = std::sin(B), cB = std::cos(B), sL = std::sin(L), cL = std::cos(L);
+  X[0] += -sB * cL * n - sL * e + cB * cL * u;
+  X[1] += -sB * sL * n + cL * e + cB * sL * u;
+  X[2] += cB * n + sB * u;
+  return r;
+}
+
+int close_all(State& s) {
+  if (s.in_ptr == nullptr && s.out_ptr == nullptr) return -999;
+  tab3d_c(&s.ipl_set);
+  plm_lab& m = s.plm.u_plm_lab;
+  if (m.fd != nullptr) std::fclose(m.fd);
+  m.fd = nullptr;
+  s.in_ptr = s.out_ptr = nullptr;
+  s.in_sum = s.out_sum = 0;
+  s.state = kStateIdle;
+  s.plm_need = -2;
+  s.plm_loaded[0] = s.ipl_loaded[0] = '\0';
+  gk::itrf::forget_last_plate();
+  return 0;
+}
+
+int set_up(State& s, geo_lab* in_lab, geo_lab* out_lab, int plm_flag, const char* plm_name, const char* ipl_name,
+           double& t_in, char* plm_used, char* plate_name, char* ipl_used, char* report) {
+  const double t_key = t_in;
+  s.in_ptr = in_lab;
+  s.out_ptr = out_lab;
+  s.in_sum = s.out_sum = 0;
+  s.state = kStateIdle;
+  const crd_lab& ci = in_lab->u_c_lab;
+  const crd_lab& co = out_lab->u_c_lab;
+  if (ci.lab_type != CRD_LAB || co.lab_type != CRD_LAB)
+    return s_status(report, "itrf_trans(i/o labels error)", ST_PROGRAM_FAULT, "non", "", 0.0, 0.0);
+  auto ellipsoidal = [](const crd_lab& c) {
+    return c.cstm == 1 || (c.sepix >= 0 && c.sepix < MLBLNG && c.mlb[c.sepix] == 'E');
+  };
+  if (!ellipsoidal(ci) || !ellipsoidal(co))
+    return s_status(report, "itrf_trans(i/o CRT or Ellipsoid error)", ST_PROGRAM_FAULT, "non", "", 0.0, 0.0);
+  copy_text(plm_used, "");
+  copy_text(plate_name, "non");
+  copy_text(ipl_used, "non");
+  char plm_req[MLBLNG], ipl_req[MLBLNG];
+  copy_text(plm_req, plm_name);
+  copy_text(ipl_req, ipl_name);
+  const int r = set_itrf_c(in_lab, out_lab, &t_in, plm_flag, &s.vel_out, &s.plan, plm_req, &s.plm, s.plates, ipl_req,
+                           &s.ipl_set, &s.ipl_lab, &s.plm_need, &s.ipl_code, &s.plm_dt, &s.ipl_dt, s.plm_loaded,
+                           s.ipl_loaded, report);
+  if (r < 0) return r;
+  s.steps = r;
+  s.state = kStateReady;
+  s.end = co.cstm == 1 ? 1 : 2;
+  if (ci.ch_sum == co.ch_sum && plm_flag == 0 && s.plm_need == 0 && s.ipl_code == 0) s.state = kStateIdentity;
+  s.in_sum = ci.ch_sum;
+  s.out_sum = co.ch_sum;
+  s.t_key = t_key;
+  s.t_in = t_in;
+  s.t_out = co.date_jd;
+  s.plm_flag = plm_flag;
+  copy_text(s.plm_req, plm_name);
+  copy_text(s.ipl_req, ipl_name);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag, const char* plm_name,
+                                 const char* ipl_name, const double* in_crd, const double* in_vel, double t_in,
+                                 double* out_crd, double* out_vel, int* plate_found, int* ipl_applied, double* plm_ep,
+                                 double* ipl_ep_in, double* ipl_ep_out, char* plm_used, char* plate_name,
+                                 char* ipl_used, const char* usr_txt, char* report) {
+  State& s = t_state;
+  if (report != nullptr) report[0] = '\0';
+  if (out_crd != nullptr) out_crd[0] = out_crd[1] = out_crd[2] = 0.0;
+  if (out_vel != nullptr) out_vel[0] = out_vel[1] = out_vel[2] = 0.0;
+  if (in_lab == nullptr || out_lab == nullptr) {
+    if (s.state == kStateNone) return -999;
+    return close_all(s);
+  }
+  if (in_crd == nullptr || out_crd == nullptr) return s_status(report, "itrf_trans", ST_PROGRAM_FAULT, "non", "", 0.0, 0.0);
+  try {
+    if (s.state == kStateNone) {
+      s.state = kStateIdle;
+      s.ipl_set.tab_init = 0;
+      s.plm_loaded[0] = s.ipl_loaded[0] = '\0';
+    }
+    if (plm_name == nullptr) plm_name = "";
+    if (ipl_name == nullptr) ipl_name = "";
+    const bool same = s.state >= kStateReady && s.in_ptr == in_lab && s.out_ptr == out_lab &&
+                      s.in_sum == in_lab->u_c_lab.ch_sum && s.out_sum == out_lab->u_c_lab.ch_sum &&
+                      s.plm_flag == plm_flag && s.t_key == t_in && s.t_out == out_lab->u_c_lab.date_jd &&
+                      same_text(s.plm_req, plm_name) && same_text(s.ipl_req, ipl_name);
+    if (!same) {
+      const int r = set_up(s, in_lab, out_lab, plm_flag, plm_name, ipl_name, t_in, plm_used, plate_name, ipl_used, report);
+      if (r < 0) return r;
+    } else {
+      // The set-up may have replaced the input epoch by a link epoch.
+      t_in = s.t_in;
+    }
+
+    int dummy_i = 0;
+    double dummy_d = 0.0;
+    if (plate_found == nullptr) plate_found = &dummy_i;
+    if (ipl_applied == nullptr) ipl_applied = &dummy_i;
+    if (ipl_ep_in == nullptr) ipl_ep_in = &dummy_d;
+    if (ipl_ep_out == nullptr) ipl_ep_out = &dummy_d;
+    if (plm_ep == nullptr) plm_ep = &dummy_d;
+    *plate_found = 0;
+    *ipl_applied = 0;
+    *ipl_ep_in = *ipl_ep_out = ITRF_NO_EPOCH;
+    double X[3] = {in_crd[0], in_crd[1], in_crd[2]};
+    double V[3] = {0.0, 0.0, 0.0};
+    if (plm_flag != 0 && in_vel != nullptr) V[0] = in_vel[0], V[1] = in_vel[1], V[2] = in_vel[2];
+    if (s.state == kStateIdentity) {
+      std::memcpy(out_crd, X, sizeof X);
+      if (s.vel_out && out_vel != nullptr) std::memcpy(out_vel, V, sizeof V);
+      return 0;
+    }
+
+    const crd_lab& ci = in_lab->u_c_lab;
+    const geo_lab* gi = in_lab;
+    double B = 0.0, L = 0.0, H = 0.0;
+    int status = 0;
+    if (ci.cstm == 1) {
+      status = gtc(gi, -1, X[0], X[1], X[2], &B, &L, &H, "", nullptr);
+    } else {
+      B = X[0];
+      L = X[1];
+      H = X[2];
+      if (ci.cstm != 2) status = ptg(gi, +1, X[0], X[1], &B, &L, "", nullptr);
+      if (status >= -2) {
+        const int g = gtc(gi, +1, B, L, H, &X[0], &X[1], &X[2], "", nullptr);
+        status = g < status ? g : status;
+      }
+    }
+    if (status < -2) {
+      std::memcpy(out_crd, X, sizeof X);
+      s_status(report, "itrf_trans", status, "non", "", 0.0, 0.0);
+      return status;
+    }
+
+    // Where the intra-plate velocities enter: after the first step (before a step 4 that is
+    // first), or for a national output before the output link; at once without steps.
+    int grid_status = 0;
+    int at = -1;
+    bool before = false;
+    if (s.ipl_code != 0) {
+      if (s.steps == 0 || s.plan.step[0] == 0) {
+        grid_status = intra_plate(s, B, L, X, ipl_used, report);
+        *ipl_applied = s.ipl_code;
+      } else {
+        int k0 = 0;
+        if (s.ipl_code & 2) {
+          while (k0 + 1 < 8 && s.plan.step[k0 + 1] != 0) ++k0;
+        }
+        at = k0;
+        before = s.plan.step[k0] == ITRF_STEP_OUT;
+      }
+      if (s.ipl_code & 1) *ipl_ep_in = s.plan.ep_in;
+      if (s.ipl_code & 2) *ipl_ep_out = s.plan.ep_out;
+    }
+    for (int k = 0; k < 8 && s.plan.step[k] != 0; ++k) {
+      const int kind = s.plan.step[k];
+      if (k == at && before) {
+        grid_status = intra_plate(s, B, L, X, ipl_used, report);
+        *ipl_applied = s.ipl_code;
+      }
+      const hlm_par* P = nullptr;
+      const hlm_par* R = nullptr;
+      switch (kind) {
+        case ITRF_STEP_ITRF: P = &s.plan.itrf_hlm, R = &s.plan.itrf_rate; break;
+        case ITRF_STEP_IGS: P = &s.plan.igs_hlm, R = &s.plan.igs_rate; break;
+        case ITRF_STEP_IN: P = &s.plan.in_hlm; break;
+        case ITRF_STEP_OUT: P = &s.plan.out_hlm; break;
+        default:
+          std::memcpy(out_crd, X, sizeof X);
+          return s_status(report, "itrf_trans", ST_ILLEGAL, "non", "", 0.0, 0.0);
+      }
+      apply(*P, plm_flag != 0 ? R : nullptr, X, V);
+      if (k == at && !before) {
+        grid_status = intra_plate(s, B, L, X, ipl_used, report);
+        *ipl_applied = s.ipl_code;
+      }
+    }
+
+    *plm_ep = ITRF_NO_EPOCH;
+    if (s.plm_need > 0) {
+      const int r = gk::itrf::search_held_plate(s.plates, B, L, &s.plm.u_plm_lab, &s.plate_par, report);
+      if (r < 0) {
+        copy_text(plate_name, "PLATE_OUT");
+        s.plate_par.rx = s.plate_par.ry = s.plate_par.rz = 0.0;
+        std::memcpy(out_crd, X, sizeof X);
+        // A plate file that cannot be read is told apart from a point on no plate.
+        const int st = r == -1 ? ST_PLATE_OUT : ST_PLATE_FILE;
+        if (report != nullptr) {
+          char text[GK_STATUS_LNG];
+          s_status(text, r == -1 && usr_txt != nullptr ? usr_txt : "srch_plate", st, "non", "", 0.0, 0.0);
+          const std::size_t n = strnlen(report, GK_STATUS_LNG - 1);
+          std::snprintf(report + n, GK_STATUS_LNG - n, "%s", text);
+        }
+        return st;
+      }
+      copy_text(plm_used, s.plm.u_plm_lab.mlb);
+      const int rec = gk::itrf::last_plate_record();
+      const hlm_par& w = s.plate_par;
+      // A plate of no velocity, or one without a pole in this model: the point is not moved.
+      if ((rec >= 0 && rec < GK_PLATES && s.plates[rec].type >= 60) || !std::isfinite(w.rx) || !std::isfinite(w.ry) ||
+          !std::isfinite(w.rz)) {
+        std::memcpy(out_crd, X, sizeof X);
+        return ST_PLATE_VELOCITY;
+      }
+      copy_text(plate_name, w.name);
+      *plate_found = 1;
+      *plm_ep = s.plan.ep_ref;
+      const double d = s.plm_dt / kYear;
+      const double x = X[0], y = X[1], z = X[2];
+      X[0] = x + (w.ry * z - w.rz * y) * d;
+      X[1] = y + (w.rz * x - w.rx * z) * d;
+      X[2] = z + (w.rx * y - w.ry * x) * d;
+    } else if (plm_flag != 0) {
+      const double d = s.plm_dt / kYear;
+      for (int k = 0; k < 3; ++k) X[k] += (in_vel != nullptr ? in_vel[k] : 0.0) * d;
+    }
+
+    int out_status = 0;
+    double out[3] = {X[0], X[1], X[2]};
+    if (s.end == 2) {
+      const geo_lab* go = out_lab;
+      double Bo = 0.0, Lo = 0.0, Ho = 0.0;
+      out_status = gtc(go, -1, X[0], X[1], X[2], &Bo, &Lo, &Ho, "", nullptr);
+      if (out_status >= -2) {
+        out[0] = Bo;
+        out[1] = Lo;
+        out[2] = Ho;
+        if (out_lab->u_c_lab.cstm != 2) {
+          double N = 0.0, E = 0.0;
+          const int p = ptg(go, -1, Bo, Lo, &N, &E, "", nullptr);
+          if (p < -2) {
+            out[0] = X[0], out[1] = X[1], out[2] = X[2];
+          } else {
+            out[0] = N;
+            out[1] = E;
+          }
+          out_status = p < out_status ? p : out_status;
+        }
+      }
+      if (out_status < -2) s_status(report, "itrf_trans", out_status, "non", "", 0.0, 0.0);
+    }
+    std::memcpy(out_crd, out, sizeof out);
+    if (s.vel_out && out_vel != nullptr) std::memcpy(out_vel, V, sizeof V);
+    status = status < out_status ? status : out_status;
+    return status < grid_status ? status : grid_status;
+  } catch (...) {
+    return s_status(report, "itrf_trans", ST_PROGRAM_FAULT, "non", "", 0.0, 0.0);
+  }
+}
