@@ -47,6 +47,7 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGEOKERN_BENCH=ON -DGEOKERN_TESTS=OFF >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	./python/bench/run.sh build-bench
 
 # Seconds each fuzz target runs (CI runs a short smoke: make fuzz FUZZ_SECONDS=5).
 FUZZ_SECONDS ?= 60

@@ -1,7 +1,9 @@
 // MGRS references per second: utmtmgr both ways on points over zone 32, beside GeographicLib's
 // MGRS::Forward and MGRS::Reverse when libgeographiclib-dev is installed. utmtmgr also returns
 // the latitude and longitude of every point (and checks each projection by its inverse), so
-// GeographicLib's like-for-like reverse figure is MGRS::Reverse followed by UTMUPS::Reverse.
+// GeographicLib's like-for-like figures add UTMUPS::Reverse to MGRS::Forward and to
+// MGRS::Reverse. The checked inverse projection alone (ptg, plane to geographic) on the same
+// points is the floor under utmtmgr's forward: every reference needs its latitude.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -92,20 +94,45 @@ void BM_GeoKern_utmtmgr_reverse(benchmark::State& state) {
 }
 BENCHMARK(BM_GeoKern_utmtmgr_reverse);
 
-#ifdef GEOKERN_HAVE_GEOGRAPHICLIB
-
-void BM_GeographicLib_MGRS_Forward(benchmark::State& state) {
+void BM_GeoKern_ptg_inverse_alone(benchmark::State& state) {
+  const geo_lab& g = utm32();
   const Points& p = points();
-  std::string mgr;
   for (auto _ : state) {
     for (int i = 0; i < kPoints; ++i) {
-      GeographicLib::MGRS::Forward(32, true, p.e[i], p.n[i], 5, mgr);
-      benchmark::DoNotOptimize(mgr.data());
+      double b = 0, l = 0;
+      ptg(&g, 1, p.n[i], p.e[i], &b, &l, "mgrtest", stderr);
+      benchmark::DoNotOptimize(b);
+      benchmark::DoNotOptimize(l);
     }
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
+BENCHMARK(BM_GeoKern_ptg_inverse_alone);
+
+#ifdef GEOKERN_HAVE_GEOGRAPHICLIB
+
+void run_geographiclib_forward(benchmark::State& state, bool geographic) {
+  const Points& p = points();
+  std::string mgr;
+  double lat = 0, lon = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kPoints; ++i) {
+      GeographicLib::MGRS::Forward(32, true, p.e[i], p.n[i], 5, mgr);
+      if (geographic) GeographicLib::UTMUPS::Reverse(32, true, p.e[i], p.n[i], lat, lon);
+      benchmark::DoNotOptimize(mgr.data());
+      benchmark::DoNotOptimize(lat);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+void BM_GeographicLib_MGRS_Forward(benchmark::State& state) {
+  run_geographiclib_forward(state, false);
+}
+void BM_GeographicLib_MGRS_Forward_then_UTMUPS_Reverse(benchmark::State& state) {
+  run_geographiclib_forward(state, true);
+}
 BENCHMARK(BM_GeographicLib_MGRS_Forward);
+BENCHMARK(BM_GeographicLib_MGRS_Forward_then_UTMUPS_Reverse);
 
 void run_geographiclib_reverse(benchmark::State& state, bool geographic) {
   const Points& p = points();

@@ -25,6 +25,7 @@
 #include "../core/regional/provisional.hpp"
 #include "../platform/result_stream.hpp"
 #include "geokern.h"
+#include "geoxf_cli.hpp"
 #include "geoxf_io.hpp"
 #include "geoxf_itrf.hpp"
 #include "geoxf_mgrs.hpp"
@@ -150,10 +151,13 @@ struct Side {
   }
 };
 
-bool load_side(const char* text, Side* side) {
+bool load_side(const char* given, Side* side) {
+  char epsg_label[64];
+  const char* text = gk::geoxf::resolve_label(given, epsg_label, sizeof epsg_label);
+  if (text == nullptr) return false;
   const int r = parse_label(text, &side->lab);
   if (r == -1 || r == 0) {
-    std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
+    gk::geoxf::unknown_label(text);
     return false;
   }
   if (r != CRD_LAB) {
@@ -186,26 +190,34 @@ int list_labels() {
     if (r <= 0) break;
     std::size_t n = std::strlen(line);
     while (n > 0 && line[n - 1] == ' ') --n;
-    std::fprintf(g_results, "%.*s\n", static_cast<int>(n), line);
+    line[n] = '\0';
+    gk::geoxf::put_text(line, g_results);
+    gk::geoxf::put_text("\n", g_results);
   }
+  gk::geoxf::list_epsg(g_results);
   return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
-int describe(const char* text, const char* how) {
+int describe(const char* given, const char* how) {
   geo_lab lab{};
+  char epsg_label[64];
+  const char* text = gk::geoxf::resolve_label(given, epsg_label, sizeof epsg_label);
+  if (text == nullptr) return kExitUsage;
   const int r = parse_label(text, &lab);
   if (r <= 0) {
-    std::fprintf(stderr, "geoxf: unknown label \"%s\"\n", text);
+    gk::geoxf::unknown_label(text);
     return kExitUsage;
   }
-  conv_lab(how, &lab, g_results);
+  gk::geoxf::describe_label(&lab, how, g_results);
   std::fprintf(g_results, "\n");
   return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
 }
 
 struct Config {
+  const gk::geoxf::Cli* cli = nullptr;
   Side from, to;
-  Unit angle, length;
+  Unit angle, length;          // of the input
+  Unit out_angle, out_length;  // of the output
   int8_t geoid_request = 0;
   gk::geoxf::NationalBridge bridge;
   gk::geoxf::itrf::Options itrf;  // epochs and plate model: points go through itrf_trans
@@ -222,7 +234,17 @@ class Transformer {
     auto reader = std::make_unique<gk::geoxf::LineReader>(f);
     bool all = true;
     std::string_view line;
+    struct stat fs {};
+    gk::geoxf::Progress progress(cfg_.cli->progress, name,
+                                 fstat(fileno(f), &fs) == 0 && S_ISREG(fs.st_mode) ? fs.st_size : 0);
     while (reader->next(&line)) {
+      progress.line(reader->number(), f);
+      if (reader->number() <= cfg_.cli->skip) {  // a header: copied as it is
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out_.put(line);
+        out_.put("\n");
+        continue;
+      }
       if (reader->too_long()) {
         char what[64];
         std::snprintf(what, sizeof what, "line longer than %zu characters", gk::geoxf::kMaxLine);
@@ -242,8 +264,10 @@ class Transformer {
 
  private:
   const Unit& unit(Kind k) const { return k == Kind::kAngle ? cfg_.angle : cfg_.length; }
+  const Unit& out_unit(Kind k) const { return k == Kind::kAngle ? cfg_.out_angle : cfg_.out_length; }
 
   bool line_out(std::string_view line, const char* name, long number) {
+    line = gk::geoxf::columns_first(line, *cfg_.cli, &columns_);
     const Side& in = cfg_.from;
     const Side& to = cfg_.to;
     const gk::geoxf::SplitLine s = gk::geoxf::split_line(line, in.ncoord);
@@ -261,7 +285,11 @@ class Transformer {
     }
     double v[3] = {0.0, 0.0, 0.0};
     for (int k = 0; k < in.ncoord; ++k) {
-      if (!gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
+      const char hemis = in.hemisphere(k) == gk::geoxf::Hemisphere::kNorthSouth ? 'N'
+                         : in.hemisphere(k) == gk::geoxf::Hemisphere::kEastWest  ? 'E'
+                                                                                 : 0;
+      if (!gk::geoxf::read_dms(s.field[k], in.kind(k) == Kind::kAngle, hemis, &v[k]) &&
+          !gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
                                  in.hemisphere(k))) {
         char what[128];
         std::snprintf(what, sizeof what, "coordinate %d \"%.*s\" is not a number", k + 1,
@@ -293,8 +321,9 @@ class Transformer {
       return false;
     }
     const double w[3] = {to.easting_first ? eo : no, to.easting_first ? no : eo, ho};
-    const Unit* u[3] = {&unit(to.kind(0)), &unit(to.kind(1)), &unit(to.kind(2))};
-    gk::geoxf::put_point(out_, w, u, to.ncoord, sep, s.rest, st);
+    const Unit* u[3] = {&out_unit(to.kind(0)), &out_unit(to.kind(1)), &out_unit(to.kind(2))};
+    const gk::geoxf::Hemisphere hs[3] = {to.hemisphere(0), to.hemisphere(1), to.hemisphere(2)};
+    gk::geoxf::put_point(out_, w, u, to.ncoord, sep, s.rest, st, hs);
     return true;
   }
 
@@ -330,6 +359,7 @@ class Transformer {
 
   const Config& cfg_;
   gk::geoxf::OutBuf& out_;
+  std::string columns_;  // the line with its chosen columns first
   geoid_set set_{};
 };
 
@@ -354,6 +384,12 @@ int main(int argc, char** argv) {
   const char* describe_how = "";
   gk::geoxf::itrf::Options itrf_options;
 
+  // getopt-style options (clusters, long forms, -s, -c) in the form of the loop below.
+  static gk::geoxf::Cli cli;
+  gk::geoxf::normalise_args(argc, argv, &cli, gk::geoxf::itrf::kOptionLetters);
+  if (cli.exit >= 0) return cli.exit;
+  argc = static_cast<int>(cli.argv.size()) - 1;
+  argv = cli.argv.data();
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--") == 0) {
@@ -372,6 +408,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
       std::fprintf(g_results, kUsage, gk::geoxf::kTranslateUsage, gk::geoxf::kTranslateHelp);
       std::fputs(gk::geoxf::itrf::kUsage, g_results);
+      std::fputs(gk::geoxf::kCliUsage, g_results);
       return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-l") == 0) {
@@ -441,6 +478,7 @@ int main(int argc, char** argv) {
   if (args.size() < 2) return usage_error("%s", "FROM and TO labels are needed");
 
   static Config cfg;  // the labels keep their addresses for the driver's plan cache
+  cfg.cli = &cli;
   cfg.geoid_request = request;
   if (!gk::geoxf::make_unit("m", Kind::kLength, decimals, &cfg.length) ||
       !gk::geoxf::make_unit("dg", Kind::kAngle, 0, &cfg.angle))
@@ -458,6 +496,12 @@ int main(int argc, char** argv) {
   // Angle decimals follow the length decimals, measured in metres on the ground.
   gk::geoxf::make_unit(angle.name, Kind::kAngle, gk::geoxf::angle_decimals(angle, decimals),
                        &cfg.angle);
+  cfg.out_angle = cfg.angle;
+  cfg.out_length = cfg.length;
+  for (const char* bad : {gk::geoxf::apply_units(cli.in_units, decimals, &cfg.angle, &cfg.length),
+                          gk::geoxf::apply_units(cli.out_units, decimals, &cfg.out_angle, &cfg.out_length)})
+    if (bad != nullptr) return usage_error("unknown unit \"%s\" (angles: dg, sx, nt, gon, rad, dms, ...; "
+                                           "lengths: m, km, cm, ft, usft, ...)", bad);
 
   const char* from = args[0];
   const char* to = args[1];

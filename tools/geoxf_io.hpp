@@ -1,12 +1,15 @@
 // Line input and output of the geoxf point transformer, kept apart from the program so that
 // tests reach it directly.
 //
-// A point line holds its coordinates as the first fields, separated by blanks, tabs or commas;
-// whatever follows the last coordinate is passed through verbatim. Lines that are empty or
+// A point line holds its coordinates as the first fields, separated by blanks, tabs, commas or
+// semicolons; whatever follows the last coordinate is passed through verbatim. Lines that are empty or
 // whose first non-blank character is '#' are copied as they are. Values are read with
 // std::from_chars and written with std::to_chars: no locale, no allocation per line.
 // Packed sexagesimal units (sx, nt, ...) go through the library's own reader and writer
-// (sgetg, sputg); unit names are those of the library's unit table.
+// (sgetg, sputg); unit names are those of the library's unit table, and three of this
+// program's own: ft (international foot, 0.3048 m), usft (US survey foot, 1200/3937 m) and,
+// for angles, dms and dms: (degrees, minutes and seconds written as 55d40'33.96"N or as
+// 55:40:33.96; read as degrees, as every angle unit also reads those forms).
 #pragma once
 
 #include <algorithm>
@@ -35,12 +38,39 @@ struct Unit {
   int decimals = 4;
   bool packed = false;  // sexagesimal packing: read by sgetg, written by sputg
   tpd desc{};           // descriptor for sputg when packed
+  // Degrees, minutes and seconds on output: 1 with marks and hemisphere (55d40'33.96"N),
+  // 2 with colons and a sign (55:40:33.96). decimals are then those of the seconds.
+  unsigned char dms = 0;
 };
+
+// Units of this program that the library's unit table lacks: feet and the output forms of
+// degrees, minutes and seconds.
+inline bool make_own_unit(const char* name, Kind kind, int decimals, Unit* out) {
+  Unit u;
+  if (kind == Kind::kLength && std::strcmp(name, "ft") == 0) {
+    u.factor = 1.0 / 0.3048;
+  } else if (kind == Kind::kLength && std::strcmp(name, "usft") == 0) {
+    u.factor = 3937.0 / 1200.0;
+  } else if (kind == Kind::kAngle && std::strcmp(name, "dms") == 0) {
+    u.factor = 180.0 / M_PI;
+    u.dms = 1;
+  } else if (kind == Kind::kAngle && std::strcmp(name, "dms:") == 0) {
+    u.factor = 180.0 / M_PI;
+    u.dms = 2;
+  } else {
+    return false;
+  }
+  std::snprintf(u.name, sizeof u.name, "%s", name);
+  u.decimals = std::clamp(decimals, 0, 10);
+  *out = u;
+  return true;
+}
 
 // The unit called name from the library's unit table, for values of kind. False for an
 // unknown name or one of another kind (a length unit for angles, ...).
 inline bool make_unit(const char* name, Kind kind, int decimals, Unit* out) {
   if (!name || std::strlen(name) > 4) return false;
+  if (make_own_unit(name, kind, decimals, out)) return true;
   const tpd d = *set_tpd(name, 0, decimals);
   int tf = 0, ln = 0, dec = 0;
   double factor = 0.0;
@@ -63,7 +93,9 @@ inline bool make_unit(const char* name, Kind kind, int decimals, Unit* out) {
 // Decimals that give an angle unit the resolution of length_decimals on the Earth's surface
 // (degrees: 4 -> 9, about 0.1 mm).
 inline int angle_decimals(const Unit& angle, int length_decimals) {
-  const double metres_per_unit = 6378137.0 / angle.factor;
+  // Degrees, minutes and seconds carry their decimals on the seconds.
+  const double factor = angle.dms != 0 ? 180.0 * 3600.0 / M_PI : angle.factor;
+  const double metres_per_unit = 6378137.0 / factor;
   const int extra = static_cast<int>(std::lround(std::log10(metres_per_unit)));
   return std::clamp(length_decimals + extra, 0, 10);
 }
@@ -128,9 +160,47 @@ inline bool read_value(std::string_view field, const Unit& u, Kind kind, double*
   return true;
 }
 
+// Writes an angle (radians) as degrees, minutes and seconds with u.decimals decimals of the
+// seconds, rounded once, so that 59.99999 seconds carry into the next minute; returns the end.
+inline char* write_dms(char* p, double value, const Unit& u, Hemisphere hemi) {
+  static constexpr long long kTen[] = {1,         10,         100,         1000,
+                                       10000,     100000,     1000000,     10000000,
+                                       100000000, 1000000000, 10000000000LL};
+  const int dec = std::clamp(u.decimals, 0, 10);
+  const double seconds = std::fabs(value) * (180.0 * 3600.0 / M_PI);
+  // A count past 9e18 would overflow (never a coordinate: 1e9 degrees at 0 decimals).
+  if (!std::isfinite(seconds) || seconds * static_cast<double>(kTen[dec]) > 9.0e18) {
+    *p = '*';
+    return p + 1;
+  }
+  const long long q = std::llround(seconds * static_cast<double>(kTen[dec]));
+  const long long per_minute = 60 * kTen[dec];
+  const long long deg = q / (60 * per_minute);
+  const long long min = q / per_minute % 60;
+  const long long sec = q % per_minute;
+  const bool negative = value < 0.0 && q != 0;
+  char text[GK_PUTG_LNG];
+  int n = 0;
+  const char* sign = negative && (u.dms == 2 || hemi == Hemisphere::kNone) ? "-" : "";
+  const char* mark[3] = {"d", "'", "\""};
+  if (u.dms == 2) mark[0] = mark[1] = ":", mark[2] = "";
+  n = std::snprintf(text, sizeof text, "%s%lld%s%02lld%s%02lld", sign, deg, mark[0], min, mark[1],
+                    sec / kTen[dec]);
+  if (dec > 0)
+    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ".%0*lld", dec,
+                       sec % kTen[dec]);
+  n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%s", mark[2]);
+  if (u.dms == 1 && hemi != Hemisphere::kNone)
+    text[n++] = hemi == Hemisphere::kNorthSouth ? (negative ? 'S' : 'N') : (negative ? 'W' : 'E');
+  std::memcpy(p, text, static_cast<std::size_t>(n));
+  return p + n;
+}
+
 // Writes value (internal units) in unit u at p; returns the end. The room must be at least
-// GK_PUTG_LNG bytes.
-inline char* write_value(char* p, double value, const Unit& u) {
+// GK_PUTG_LNG bytes. hemi: which hemisphere letters a value in degrees, minutes and seconds
+// takes (none: a sign).
+inline char* write_value(char* p, double value, const Unit& u, Hemisphere hemi = Hemisphere::kNone) {
+  if (u.dms != 0) return write_dms(p, value, u, hemi);
   if (u.packed) {
     char buf[GK_PUTG_LNG] = "";
     const int n = sputg(buf, value, &u.desc, "");
@@ -149,7 +219,7 @@ inline char* write_value(char* p, double value, const Unit& u) {
   return r.ptr;
 }
 
-inline bool is_sep(char c) { return c == ' ' || c == '\t' || c == ','; }
+inline bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 enum class LineKind : unsigned char { kEmpty, kComment, kPoint, kShort };
@@ -189,8 +259,9 @@ inline SplitLine split_line(std::string_view line, int want) {
     while (k < line.size() && is_sep(line[k])) ++k;
     if (s.count == 1) s.sep = line.substr(j, k - j);
     // Two commas in a row leave an empty field: a missing coordinate.
-    if (std::count(line.begin() + static_cast<std::ptrdiff_t>(j),
-                   line.begin() + static_cast<std::ptrdiff_t>(k), ',') > 1)
+    if (std::count_if(line.begin() + static_cast<std::ptrdiff_t>(j),
+                      line.begin() + static_cast<std::ptrdiff_t>(k),
+                      [](char c) { return c == ',' || c == ';'; }) > 1)
       break;
     i = k;
   }
@@ -332,14 +403,15 @@ class OutBuf {
 // joined by sep, then the rest of the input line, then for a warning status (-1, -2) the
 // column W<status> behind sep.
 inline void put_point(OutBuf& out, const double* values, const Unit* const* units, int n,
-                      std::string_view sep, std::string_view rest, int status) {
+                      std::string_view sep, std::string_view rest, int status,
+                      const Hemisphere* hemis = nullptr) {
   char* p = out.reserve(3 * (GK_PUTG_LNG + sep.size()));
   for (int k = 0; k < n && k < 3; ++k) {
     if (k > 0) {
       std::memcpy(p, sep.data(), sep.size());
       p += sep.size();
     }
-    p = write_value(p, values[k], *units[k]);
+    p = write_value(p, values[k], *units[k], hemis ? hemis[k] : Hemisphere::kNone);
   }
   out.commit(p);
   out.put(rest);

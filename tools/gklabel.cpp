@@ -2,6 +2,7 @@
 //
 //   gklabel [label ...] [-s STATUS]
 //
+// A label may be an EPSG code (EPSG:25832 is utm32_euref89).
 // Each label is split as the label reader sees it (region, main part, separator, datum part,
 // height label). -s prints the report of a status for a sample point in Copenhagen, as the
 // transformation functions write it on failure.
@@ -102,7 +103,17 @@ int main(int argc, char** argv) {
   if (labels.empty() && statuses.empty()) return usage();
 
   bool all_split = true;
-  for (const char* label : labels) all_split = show_label(label) && all_split;
+  for (const char* label : labels) {
+    // An EPSG code stands for the label of the same system.
+    char own[64], why[512];
+    const int r = epsg_lab(label, own, sizeof own, why, sizeof why);
+    if (r < 0) {
+      std::fprintf(stderr, "gklabel: %s\n", why);
+      all_split = false;
+      continue;
+    }
+    all_split = show_label(r == 1 ? own : label) && all_split;
+  }
   for (int s : statuses) show_status(s);
   if (std::fflush(g_results) != 0) return 1;
   return all_split ? 0 : 1;

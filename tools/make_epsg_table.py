@@ -52,6 +52,14 @@ def rules():
     r[3057] = ("islmb", r"ISN93 / Lambert 1993")
     for z in range(18, 30):
         r[3160 + z] = ("utm%02d_gr96" % z, r"GR96 / UTM zone %dN$" % z)
+    r[3301] = ("eel2p", r"Estonian Coordinate System of 1997")
+    r[4180] = ("geo_eeref89", r"EST97$")
+    r[3374] = ("utm29_fd54", r"FD54 / UTM zone 29N")
+    r[4741] = ("geo_fd54", r"FD54$")
+    r[2216] = ("utm22_qornoq", r"Qornoq 1927 / UTM zone 22N$")
+    r[2217] = ("utm23_qornoq", r"Qornoq 1927 / UTM zone 23N$")
+    r[4909] = ("geoEgr96", r"GR96$")
+    r[4908] = ("crt_gr96", r"GR96$")
     r[9707] = ("geoHwgs84_h_msl", r"WGS 84 \+ EGM96 height")
     return r
 
@@ -59,19 +67,29 @@ def rules():
 NOT_EXPRESSIBLE = {}
 for _c in (7416, 7417, 7418, 7419, 7420, 4097, 4098, 4099, 4100):
     NOT_EXPRESSIBLE[_c] = "DVR90 heights need the Danish height tables, which are not bundled"
-for _c in (3173, 3144, 3374, 4741):
-    NOT_EXPRESSIBLE[_c] = "the Faroese transformation is not built yet"
-NOT_EXPRESSIBLE[3301] = "the Estonian transformation is not built yet"
+for _c in (3173, 3144):
+    NOT_EXPRESSIBLE[_c] = "our Faroese grid labels (fk54, fk89) run through provisional coefficient tables, not this projection"
 for _c in (4308, 3027):
     NOT_EXPRESSIBLE[_c] = "our RT38 labels have no datum shift or transformation (no public RT38 set)"
 NOT_EXPRESSIBLE[3006] = "SWEREF99 is not among our datums"
+for _c in (4195, 2218, 2221):
+    NOT_EXPRESSIBLE[_c] = "Scoresbysund 1952 is not among our datums"
+for _c in (4196, 2296):
+    NOT_EXPRESSIBLE[_c] = "Ammassalik 1958 is not among our datums"
+for _c in (2299, 2301, 2303, 2304, 2305, 2306, 2307):
+    NOT_EXPRESSIBLE[_c] = "our labels have no Greenland zone projections"
 
 # Datum of a code's geodetic CRS -> (EPSG transformation of def_dtm.txt, geographic CRS it
 # reaches). The check of the datum shift compares with cs2cs in the area of that transformation.
 SHIFTS = {6230: (1626, 4258), 6124: (1437, 4258), 6194: (1798, 4326), 6659: (1952, 4326),
-          6747: (15879, 4326), 6258: (1149, 4326), 6326: (1149, 4258)}
-GEO3D = {6258: 4937, 6326: 4979}
-GEOCENTRIC = {6258: 4936, 6326: 4978}
+          6747: (15879, 4326), 6258: (1149, 4326), 6326: (1149, 4258), 6180: (1649, 4326)}
+GEO3D = {6258: 4937, 6326: 4979, 6747: 4909}
+# 2-D forms checked against their 3-D forms. The driver gives a 2-D point its geoid height on
+# the way; no bundled geoid is registered on GR96, so geo_gr96 to geoEgr96 is refused (-200).
+GEO3D_FROM_2D = (6258, 6326)
+# Geographic codes without a 3-D form, checked against a projected code of the same datum.
+PROJECTED_OF = {4741: 3374, 4180: 3301}
+GEOCENTRIC = {6258: 4936, 6326: 4978, 6747: 4908}
 
 
 class Db:
@@ -206,8 +224,10 @@ def write_fixture(db, out):
         checks = []
         if kind == "projected":
             checks.append((geog, 0.001, box))
-        elif kind == "geographic 2D" and datum in GEO3D:
+        elif kind == "geographic 2D" and datum in GEO3D_FROM_2D:
             checks.append((GEO3D[datum], 0.001, box))
+        elif kind == "geographic 2D" and code in PROJECTED_OF:
+            checks.append((PROJECTED_OF[code], 0.001, db.crs_extent(PROJECTED_OF[code])))
         elif kind == "geographic 3D":
             checks.append((GEOCENTRIC[datum], 0.001, box))
         elif kind == "geocentric":

@@ -40,30 +40,20 @@ int letter_index(char c) {
   return p != nullptr ? static_cast<int>(p - kAlphabet) : -1;
 }
 
-// Floor division and modulo: southern northings (negative on a label without false northing)
-// keep the letters and digits of the square they lie in.
-int64_t floor_div(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
-
-bool is_utm_label(const geo_lab* label) {
-  if (label == nullptr || label->u_hdr.lab_type != CRD_LAB) return false;
+// The zone u whose central meridian is the label's L0, or 0 when the label is no UTM label.
+// On a zone's meridian (L0 + 183 deg) / 6 deg is the same zone as (186 - t) / 6 in integers,
+// t being 2.9 - L0 in degrees truncated toward zero.
+int utm_zone(const geo_lab* label) {
+  if (label == nullptr || label->u_hdr.lab_type != CRD_LAB) return 0;
   const crd_lab& c = label->u_c_lab;
   if (c.cstm != 3 || std::fabs(c.scale - 0.9996) > 1e-12 || c.E0 != 500000.0 ||
       (c.N0 != 0.0 && c.N0 != 10000000.0) || c.B0 != 0.0 || !(std::fabs(c.L0) <= 180.0 * kDeg))
-    return false;
-  // The central meridian of a zone: -177, -171, ... 177 degrees.
+    return 0;
+  // k lies from 0.5 to 60.5, so its nearest whole number is the truncation of k + 0.5 (where
+  // the two could differ, k is half a zone from both and refused either way).
   const double k = (c.L0 / kDeg + 183.0) / 6.0;
-  return std::fabs(k - std::round(k)) < 1e-9;
-}
-
-// The zone whose central meridian is the label's.
-int label_zone(const crd_lab& c) {
-  const int t = static_cast<int>(2.9 - c.L0 / kDeg);  // truncated toward zero
-  return (186 - t) / 6;
+  const int zone = static_cast<int>(k + 0.5);
+  return std::fabs(k - zone) < 1e-9 ? zone : 0;
 }
 
 int fail(const char* message) {
@@ -79,66 +69,114 @@ void moved_label(const crd_lab& c, int dz, geo_lab* out) {
   out->u_c_lab.L0 = c.L0 + dz * kSixDeg;
 }
 
-int to_reference(const geo_lab* label, double* N, double* E, double* B, double* L, char* mgr,
+// The standard zone of longitude l and the point (b, l) projected in it. Kept out of the
+// common path, which then needs no room for a second label.
+[[gnu::noinline]] int project_in_own_zone(const crd_lab& c, int u, double b, double l, double* n,
+                                          double* e) {
+  int z = static_cast<int>(std::floor((l / kDeg + 180.0) / 6.0)) + 1;
+  if (z > 60) z -= 60;
+  if (z < 1) z += 60;
+  geo_lab moved;
+  moved_label(c, z - u, &moved);
+  ptg(&moved, -1, b, l, n, e, kUsertxt, stderr);
+  return z;
+}
+
+// floor(x) for |x| below 2^31 - 1, without a call into the C library.
+inline int floor_i32(double x) {
+  const int t = static_cast<int>(x);
+  return static_cast<double>(t) > x ? t - 1 : t;
+}
+
+// The 100-km square of a point of zone z and its five metre digits in it, from the position
+// rounded half up to the unit of the last digit (|n|, |e| below kMaxCoord: int arithmetic).
+struct Square {
+  bool in_zone = false;  // easting within the eight columns of a zone
+  char col = 0, row = 0;
+  char e5[5] = {}, n5[5] = {};
+};
+
+// The five digits of v (0 to 99999), leading zeros kept.
+inline void five_digits(unsigned v, char* out) {
+  const unsigned hi = v / 1000, lo = v % 1000, lo2 = lo % 100;
+  out[0] = static_cast<char>('0' + hi / 10);
+  out[1] = static_cast<char>('0' + hi % 10);
+  out[2] = static_cast<char>('0' + lo / 100);
+  out[3] = static_cast<char>('0' + lo2 / 10);
+  out[4] = static_cast<char>('0' + lo2 % 10);
+}
+
+Square square_of(double n, double e, int z, double half) {
+  Square s;
+  const int ni = floor_i32(n + half), ei = floor_i32(e + half);
+  // Floor division by 100 km: southern northings (negative on a label without false
+  // northing) keep the letters and digits of the square they lie in.
+  int qe = ei / 100000, re = ei - qe * 100000;
+  if (re < 0) {
+    re += 100000;
+    --qe;
+  }
+  int qn = ni / 100000, rn = ni - qn * 100000;
+  if (rn < 0) {
+    rn += 100000;
+    --qn;
+  }
+  s.in_zone = qe >= 1 && qe <= 8;
+  if (!s.in_zone) return s;
+  int row = (qn + 5 * ((z - 1) % 2)) % kRowLetters;
+  if (row < 0) row += kRowLetters;
+  s.col = kAlphabet[qe - 1 + 8 * ((z - 1) % 3)];
+  s.row = kAlphabet[row];
+  five_digits(static_cast<unsigned>(re), s.e5);
+  five_digits(static_cast<unsigned>(rn), s.n5);
+  return s;
+}
+
+int to_reference(const geo_lab* label, int u, double* N, double* E, double* B, double* L, char* mgr,
                  int digits) {
   const crd_lab& c = label->u_c_lab;
   const int d = digits < 1 ? 1 : (digits > 5 ? 5 : digits);
-  int64_t r = 100000;
-  for (int k = 0; k < d; ++k) r /= 10;
-  const double half = static_cast<double>(r) * 0.5;
+  // Half the unit of the last digit, 10^(5 - d) metres.
+  static constexpr double kHalfUnit[6] = {0.0, 5000.0, 500.0, 50.0, 5.0, 0.5};
+  const double half = kHalfUnit[d];
 
   const double n_in = *N, e_in = *E;
   if (!(std::fabs(n_in) < kMaxCoord && std::fabs(e_in) < kMaxCoord))
     return fail("\n*** utmtmgr: coordinates out of range\n");
+  // The square as if the point lay in the label's zone, as nearly all do: it needs nothing of
+  // the projection, which then has nothing left to wait for but the band.
+  Square sq = square_of(n_in, e_in, u, half);
   double b = 0.0, l = 0.0;
   ptg(label, 1, n_in, e_in, &b, &l, kUsertxt, stderr);
   if (!(b >= -80.0 * kDeg && b < 84.0 * kDeg) || !std::isfinite(l))
     return fail("\n*** utmtmgr: point outside the MGRS latitudes 80S to 84N\n");
 
-  const int fl = static_cast<int>(std::floor(b / kDeg));
+  const int fl = floor_i32(b / kDeg);
   int band = (fl + 96) / 8;
   if (band == 22 && fl >= 80 && fl <= 83) band = 21;
 
-  const int u = label_zone(c);
   int z = u;
   double n = n_in, e = e_in;
   if (!(std::fabs(l - c.L0) <= kThreeDeg)) {
-    z = static_cast<int>(std::floor((l / kDeg + 180.0) / 6.0)) + 1;
-    if (z > 60) z -= 60;
-    if (z < 1) z += 60;
-    geo_lab moved;
-    moved_label(c, z - u, &moved);
-    ptg(&moved, -1, b, l, &n, &e, kUsertxt, stderr);
+    z = project_in_own_zone(c, u, b, l, &n, &e);
+    if (!(std::fabs(n) < kMaxCoord && std::fabs(e) < kMaxCoord))
+      return fail("\n*** utmtmgr: coordinates out of range\n");
+    sq = square_of(n, e, z, half);
   }
-  if (!(std::fabs(n) < kMaxCoord && std::fabs(e) < kMaxCoord))
-    return fail("\n*** utmtmgr: coordinates out of range\n");
+  if (!sq.in_zone) return fail("\n*** utmtmgr: easting outside the 100-km columns of the zone\n");
 
-  const int64_t ni = static_cast<int64_t>(std::floor(n + half));
-  const int64_t ei = static_cast<int64_t>(std::floor(e + half));
-  const int64_t col_square = floor_div(ei, 100000);
-  if (col_square < 1 || col_square > 8)
-    return fail("\n*** utmtmgr: easting outside the 100-km columns of the zone\n");
-  const int col = static_cast<int>(col_square - 1 + 8 * ((z - 1) % 3));
-  const int row = static_cast<int>(floor_mod(floor_div(ni, 100000) + 5 * ((z - 1) % 2), 20));
-  const int n_digits = static_cast<int>(floor_mod(ni, 100000) / r);
-  const int e_digits = static_cast<int>(floor_mod(ei, 100000) / r);
-
-  // "%02d%c%c%c%0*d%0*d", written by hand: every value above lies within its digits.
-  char text[GK_MGRS_LNG];
-  text[0] = static_cast<char>('0' + z / 10);
-  text[1] = static_cast<char>('0' + z % 10);
-  text[2] = kAlphabet[band];
-  text[3] = kAlphabet[col];
-  text[4] = kAlphabet[row];
-  int ev = e_digits, nv = n_digits;
-  for (int k = d - 1; k >= 0; --k) {
-    text[5 + k] = static_cast<char>('0' + ev % 10);
-    text[5 + d + k] = static_cast<char>('0' + nv % 10);
-    ev /= 10;
-    nv /= 10;
+  // "%02d%c%c%c%0*d%0*d", written by hand: the d digits of a coordinate at unit 10^(5 - d)
+  // are the first d of its five metre digits in the square.
+  mgr[0] = static_cast<char>('0' + z / 10);
+  mgr[1] = static_cast<char>('0' + z % 10);
+  mgr[2] = kAlphabet[band];
+  mgr[3] = sq.col;
+  mgr[4] = sq.row;
+  for (int k = 0; k < d; ++k) {
+    mgr[5 + k] = sq.e5[k];
+    mgr[5 + d + k] = sq.n5[k];
   }
-  text[5 + 2 * d] = '\0';
-  std::memcpy(mgr, text, static_cast<std::size_t>(6 + 2 * d));
+  mgr[5 + 2 * d] = '\0';
   *N = n;
   *E = e;
   *B = b;
@@ -184,7 +222,7 @@ bool square_in_band(const geo_lab* lab, double n, double south, double north) {
   return row < std::max(n_mid, n_edge) && row + kSquare > std::min(s_mid, s_edge);
 }
 
-int from_reference(const geo_lab* label, double* N, double* E, double* B, double* L,
+int from_reference(const geo_lab* label, int u, double* N, double* E, double* B, double* L,
                    const char* mgr) {
   const crd_lab& c = label->u_c_lab;
   const std::size_t len = strnlen(mgr, GK_MGRS_LNG);
@@ -210,7 +248,6 @@ int from_reference(const geo_lab* label, double* N, double* E, double* B, double
     n_digits = n_digits * 10 + digit(mgr[5 + d + k]);
   }
 
-  const int u = label_zone(c);
   geo_lab moved;
   const geo_lab* lab = label;
   if (z != u) {
@@ -252,7 +289,8 @@ extern "C" GK_API int utmtmgr(const geo_lab* label, int direct, double* N, doubl
   }
   if (N == nullptr || E == nullptr || B == nullptr || L == nullptr || mgr == nullptr)
     return fail("\n*** utmtmgr: missing argument\n");
-  if (!is_utm_label(label)) return fail("\n*** utmtmgr: not a UTM label\n");
-  return direct == 1 ? to_reference(label, N, E, B, L, mgr, digits)
-                     : from_reference(label, N, E, B, L, mgr);
+  const int u = utm_zone(label);
+  if (u == 0) return fail("\n*** utmtmgr: not a UTM label\n");
+  return direct == 1 ? to_reference(label, u, N, E, B, L, mgr, digits)
+                     : from_reference(label, u, N, E, B, L, mgr);
 }

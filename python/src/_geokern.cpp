@@ -2,11 +2,14 @@
 //
 // Inputs are read in place when they are float64 (any strides: no copy); other dtypes are
 // converted once. The work runs with the GIL released. The core's driver keeps process-wide
-// plans, so calls into it are serialised by one lock of this module.
+// plans, so calls into it are serialised by one lock of this module, taken per block of
+// points: transformations in other threads take turns with a long one instead of waiting
+// for its end.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +28,9 @@ namespace {
 
 constexpr double kDeg = 0.017453292519943295;  // pi / 180
 std::mutex g_core;
+// Points transformed under one hold of g_core: long enough that taking the lock costs nothing
+// beside the work, short enough (well under a millisecond) that other threads get their turns.
+constexpr py::ssize_t kBlock = 4096;
 
 struct LabelError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -163,20 +169,23 @@ class Transformer {
     const double fo = to_.angular ? 1.0 / kDeg : 1.0;
     py::ssize_t failed = 0;
     py::gil_scoped_release free;
-    std::lock_guard<std::mutex> hold(g_core);
-    for (py::ssize_t i = 0; i < count; ++i) {
-      double a = 0, b = 0, c = 0, gh = 0;
-      const double hin = h != nullptr ? h->at(i) : 0.0;
-      const int s = gd_trans(&from_.lab, &to_.lab, n.at(i) * fi, e.at(i) * fi, hin, &a, &b, &c,
-                             &gh, request_, &set_, "", nullptr);
-      if (s < ST_TOLERANCE) {
-        ++failed;
-        a = b = c = std::nan("");
+    for (py::ssize_t start = 0; start < count; start += kBlock) {
+      const py::ssize_t end = std::min(count, start + kBlock);
+      std::lock_guard<std::mutex> hold(g_core);
+      for (py::ssize_t i = start; i < end; ++i) {
+        double a = 0, b = 0, c = 0, gh = 0;
+        const double hin = h != nullptr ? h->at(i) : 0.0;
+        const int s = gd_trans(&from_.lab, &to_.lab, n.at(i) * fi, e.at(i) * fi, hin, &a, &b,
+                               &c, &gh, request_, &set_, "", nullptr);
+        if (s < ST_TOLERANCE) {
+          ++failed;
+          a = b = c = std::nan("");
+        }
+        no[i] = a * fo;
+        eo[i] = b * fo;
+        if (ho != nullptr) ho[i] = c;
+        st[i] = s;
       }
-      no[i] = a * fo;
-      eo[i] = b * fo;
-      if (ho != nullptr) ho[i] = c;
-      st[i] = s;
     }
     return failed;
   }
@@ -271,22 +280,29 @@ py::array_t<double> geoid_height(const py::object& n, const py::object& e,
   py::array_t<double> out(count);
   double* o = out.mutable_data();
   std::string failure;
+  geoid_set set{};
   {
     std::lock_guard<std::mutex> hold(g_core);
     load(label, &s);
-    geoid_set set{};
     char report[GK_STATUS_LNG] = "";
     if (geoid_i("STD", GEOID, &set, report) < 0)
       failure = "the standard geoid tables could not be opened in " + std::string(gettabdir());
-    if (failure.empty()) {
-      const double f = s.angular ? kDeg : 1.0;
-      py::gil_scoped_release free;
-      for (py::ssize_t i = 0; i < count; ++i) {
+  }
+  if (failure.empty()) {
+    const double f = s.angular ? kDeg : 1.0;
+    py::gil_scoped_release free;
+    for (py::ssize_t start = 0; start < count; start += kBlock) {
+      const py::ssize_t end = std::min(count, start + kBlock);
+      std::lock_guard<std::mutex> hold(g_core);
+      for (py::ssize_t i = start; i < end; ++i) {
         double v = 0.0;
         const int st = gd_t_val(&s.lab, vn.at(i) * f, ve.at(i) * f, &v, &set, nullptr);
         o[i] = st < ST_TOLERANCE ? std::nan("") : v;
       }
     }
+  }
+  {
+    std::lock_guard<std::mutex> hold(g_core);
     geoid_c(&set, 0, nullptr);
   }
   if (!failure.empty()) throw std::runtime_error(failure);

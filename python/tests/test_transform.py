@@ -4,6 +4,7 @@ import ctypes
 import math
 import os
 import pickle
+import threading
 
 import numpy as np
 import pytest
@@ -150,6 +151,30 @@ def test_inputs_are_read_in_place_whatever_their_layout():
         t.transform([1.0, 2.0], [1.0, 2.0, 3.0])
     with pytest.raises(ValueError, match="one-dimensional"):
         t.transform(np.zeros((2, 2)), np.zeros((2, 2)))
+
+
+def test_threads_taking_turns_get_their_own_results():
+    # Arrays longer than the blocks the core is locked for, so that the threads' blocks
+    # interleave and the driver switches between the label pairs within one call.
+    rng = np.random.default_rng(11)
+    n = rng.uniform(6050000, 6400000, 30000)
+    e = rng.uniform(450000, 700000, 30000)
+    pairs = [("utm32_euref89", "geo_euref89"), ("utm32_ed50", "utm33_euref89"),
+             ("EPSG:25832", "EPSG:4326")]
+    alone = [geokern.Transformer(a, b).transform(n, e) for a, b in pairs]
+    got = [None] * 6
+
+    def work(k):
+        a, b = pairs[k % 3]
+        got[k] = geokern.Transformer(a, b).transform(n, e)
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(6)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for k in range(6):
+        assert all(np.array_equal(x, y) for x, y in zip(got[k], alone[k % 3])), pairs[k % 3]
 
 
 def test_pickled_transformer_gives_the_same_results():

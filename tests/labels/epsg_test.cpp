@@ -49,6 +49,7 @@ TEST_F(Epsg, CodesNameTheLabelOfTheSameSystem) {
       {" EPSG: 4258 ", "geo_euref89"}, {"EPSG:4326", "geo_wgs84"},
       {"EPSG:32733", "utm33s_wgs84"},  {"EPSG:4936", "crt_euref89"},
       {"EPSG:4096", "dktm4"},          {"EPSG:9707", "geoHwgs84_h_msl"},
+      {"EPSG:3301", "eel2p"},
   };
   for (const auto& c : cases) {
     const Lookup l = lookup(c.text);
@@ -74,7 +75,7 @@ TEST_F(Epsg, OtherTextsAreLabelsAndBadCodesSayWhichCode) {
     const char* says;  // the message names the code and, where we know it, the reason
   } bad[] = {
       {"EPSG:7416", "EPSG:7416 (ETRS89 / UTM zone 32N + DVR90 height: DVR90 heights need"},
-      {"EPSG:3301", "EPSG:3301 (Estonian Coordinate System of 1997"},
+      {"EPSG:3173", "EPSG:3173 (fk89 / Faroe Lambert FK89: our Faroese grid labels"},
       {"EPSG:2000", "EPSG:2000 is not a coordinate system our labels express"},
       {"EPSG:", "\"EPSG:\" is not an EPSG code"},
       {"EPSG:25832x", "\"EPSG:25832x\" is not an EPSG code"},

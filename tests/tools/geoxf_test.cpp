@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -708,7 +709,9 @@ TEST_F(GeoxfProgram, BadLabelsFilesAndOptions) {
 TEST_F(GeoxfProgram, ListingAndDescription) {
   Result r = run("-l");
   EXPECT_EQ(r.status, 0);
-  const auto rows = split_lines(r.out);
+  auto rows = split_lines(r.out);
+  // The mini-labels; the EPSG codes follow after an empty line.
+  rows.resize(static_cast<std::size_t>(std::find(rows.begin(), rows.end(), "") - rows.begin()));
   EXPECT_EQ(rows.size(), 125u);
   EXPECT_EQ(rows.front().substr(0, 2), "gg");
   EXPECT_NE(r.out.find("s34j"), std::string::npos);

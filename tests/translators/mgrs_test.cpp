@@ -228,6 +228,70 @@ TEST_F(Mgrs, OneDigitRoundsToTheNearestTenKilometresHalfUp) {
   EXPECT_EQ(forward(lab, 95000.0, 505000.0, 1).ref, "32NNG10");
 }
 
+// Southern points on a label without false northing, on and just below the 100-km lines and
+// the equator: the square and digits of the position rounded half up (floor, not truncation
+// toward zero, of negative northings). Expected squares and digits from GeoConvert (GeographicLib
+// 2.1.2, Debian geographiclib-tools) of the point moved half a unit north and east, hemisphere
+// s with 10 000 km false northing; the band is the point's own (M just south of the equator).
+TEST_F(Mgrs, SouthernSquareEdgesRoundHalfUp) {
+  const geo_lab lab = utm_label(32);
+  ASSERT_EQ(lab.u_c_lab.N0, 0.0);
+  struct Case {
+    double n, e;
+    int digits;
+    const char* ref;
+  } cases[] = {
+      {-100000.0, 400000.0, 5, "32MME0000000000"},  // GeoConvert: 32s 400000.5 9900000.5
+      {-100000.6, 400000.0, 5, "32MMD0000099999"},  // 32s 400000.5 9899999.9
+      {-0.6, 699999.4, 5, "32MPE9999999999"},       // 32s 699999.9 9999999.9
+      {-0.5, 500000.0, 5, "32MNF0000000000"},       // 32n 500000.5 0
+      {-5000.0, 500000.0, 1, "32MNF00"},            // 32n 505000 0, one digit
+      {-5000.1, 500000.0, 1, "32MNE09"},            // 32s 505000 9999999.9, one digit
+  };
+  for (const Case& c : cases) {
+    const Result f = forward(lab, c.n, c.e, c.digits);
+    EXPECT_EQ(f.res, 0) << c.ref;
+    EXPECT_EQ(f.ref, c.ref) << c.n << " " << c.e;
+  }
+}
+
+// A UTM label is a transverse Mercator grid of scale 0.9996 whose central meridian is a
+// zone's, -177 to 177 degrees in steps of 6, to within 1e-9 of a zone's width.
+TEST_F(Mgrs, LabelsOnAndOffTheZoneMeridians) {
+  const geo_lab base = utm_label(32);
+  struct Case {
+    double l0;  // radians
+    const char* ref;  // of N 6170000, E 500000; nullptr: refused
+  } cases[] = {
+      {9.0 * kDeg, "32UNG0000070000"},
+      {9.0 * kDeg + 1e-12, "32UNG0000070000"},
+      {9.0 * kDeg - 1e-12, "32UNG0000070000"},
+      {-177.0 * kDeg, "01UEB0000070000"},  // GeoConvert: 1n 500000 6170000
+      {177.0 * kDeg, "60UWG0000070000"},   // GeoConvert: 60n 500000 6170000
+      {9.0 * kDeg + 1e-6 * kDeg, nullptr},
+      {9.0 * kDeg - 1e-6 * kDeg, nullptr},
+      {12.0 * kDeg, nullptr},  // a zone's edge, half-way between two meridians
+      {180.0 * kDeg, nullptr},
+      {-180.0 * kDeg, nullptr},
+      {0.0, nullptr},
+  };
+  for (const Case& c : cases) {
+    geo_lab lab = base;
+    lab.u_c_lab.L0 = c.l0;
+    const Result f = forward(lab, 6170000.0, 500000.0, 5);
+    if (c.ref == nullptr) {
+      EXPECT_EQ(f.res, -100) << c.l0 / kDeg;
+      EXPECT_NE(f.out.find("not a UTM label"), std::string::npos) << c.l0 / kDeg;
+    } else {
+      EXPECT_EQ(f.res, 0) << c.l0 / kDeg;
+      EXPECT_EQ(f.ref, c.ref) << c.l0 / kDeg;
+      const Result r = reverse(lab, c.ref);
+      EXPECT_EQ(r.res, 0) << c.ref;
+      EXPECT_NEAR(r.n, 6170000.0, kMm) << c.ref;
+    }
+  }
+}
+
 TEST_F(Mgrs, BandXReachesFrom72To84North) {
   const geo_lab lab = utm_label(33);
   for (double lat : {72.0001, 79.99, 80.0, 82.0, 83.999}) {
