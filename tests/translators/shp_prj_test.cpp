@@ -88,6 +88,9 @@ TEST_F(Prj, KindsOfLabelsWrite) {
       {"geo_wgs84", {"GEOGCS[\"WGS_1984\"", "AXIS[\"lat\",NORTH],AXIS[\"lon\",EAST]", "UNIT[\"Degree\",0.0174532925199432955]]"}},
       // the Faroese UTM zone 29 on ED50, its parameters from the label
       {"fu50", {"\"ED_1950_UTM_Zone_29N\"", "central_meridian\",-9.0]", "scale_factor\",0.9996]"}},
+      // datums of the bundled definitions by their ESRI names (EPSG 4308; ESRI 104101/106101)
+      {"geo_rt38g", {"GEOGCS[\"RT38\"", "DATUM[\"D_Stockholm_1938\"", "\"Bessel_1841\",6377397.155,299.1528128]"}},
+      {"geo_eepv37", {"GEOGCS[\"Estonia_1937\"", "DATUM[\"D_Estonia_1937\"", "\"Bessel_1841\",6377397.155,299.1528128]"}},
   };
   for (const auto& c : cases) {
     int r = 1;
@@ -211,6 +214,26 @@ TEST_F(Prj, FilesOfGdalAndProjReadBack) {
   }
 }
 
+// ESRI texts of PROJ 9.1.1 (projinfo -o WKT1_ESRI EPSG:4308, ESRI:104101) read as our datums.
+TEST_F(Prj, EsriTextsOfSwedishAndEstonianDatums) {
+  const struct {
+    const char* text;
+    const char* mlb;
+  } cases[] = {
+      {"GEOGCS[\"GCS_RT38\",DATUM[\"D_Stockholm_1938\",SPHEROID[\"Bessel_1841\",6377397.155,299.1528128]],"
+       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]",
+       "geo_rt38g"},
+      {"GEOGCS[\"GCS_Estonia_1937\",DATUM[\"D_Estonia_1937\",SPHEROID[\"Bessel_1841\",6377397.155,299.1528128]],"
+       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]",
+       "geo_eepv37"},
+  };
+  for (const auto& c : cases) {
+    geo_lab lab{};
+    EXPECT_EQ(get(c.text, &lab), 0) << c.mlb;
+    EXPECT_EQ(lab.u_c_lab.ch_tsum, label(c.mlb).u_c_lab.ch_tsum) << c.mlb << " read as " << lab.u_c_lab.mlb;
+  }
+}
+
 // Every label fputshpprj writes reads back as a label of the same system.
 TEST_F(Prj, RoundTrips) {
   const char* labels[] = {"utm32_euref89", "utm33_wgs84",  "utm33s_wgs84", "utm32_ed50",
@@ -218,7 +241,8 @@ TEST_F(Prj, RoundTrips) {
                           "kp2000s",       "kp2000b",      "dktm1",        "dktm2",
                           "dktm3",         "dktm4",        "etrs-laea",    "etrs-lcc",
                           "islmb",         "utm24_gr96",   "geo_ed50",     "utm35_eeref89",
-                          "utm32Heuref89_h_dvr90", "geoHwgs84_h_dnn", "kp2000jH_h_dvr90"};
+                          "utm32Heuref89_h_dvr90", "geoHwgs84_h_dnn", "kp2000jH_h_dvr90",
+                          "geo_rt38g",     "geo_eepv37"};
   for (const char* text : labels) {
     const geo_lab in = label(text);
     int r = 1;
