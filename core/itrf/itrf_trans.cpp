@@ -42,6 +42,19 @@ struct State {
   int vel_out = 0, plm_need = 0, ipl_code = 0;
   double plm_dt = 0.0, ipl_dt = 0.0;
   char plm_loaded[MLBLNG] = "", ipl_loaded[MLBLNG] = "";
+  // Per plan, for every point: the steps' parameters in order (the first step of no known
+  // kind ends the list, bad then tells whether there was one), the plate-motion years, the
+  // length of the model's name.
+  const hlm_par* step_par[8]{};
+  const hlm_par* step_rate[8]{};
+  int step_count = 0;
+  bool step_bad = false;
+  double plm_years = 0.0;
+  std::size_t plm_name_len = 0;
+  // The plate record whose name was given last and the name's length (the names are the
+  // plan's model's).
+  int name_rec = -1;
+  std::size_t plate_name_len = 0;
   // The plate file stays open while a plan uses it; closed with the thread's state.
   ~State() {
     if (plm.u_plm_lab.fd != nullptr) std::fclose(plm.u_plm_lab.fd);
@@ -57,7 +70,22 @@ void copy_text(char* dst, const char* src) {
   dst[n] = '\0';
 }
 
-bool same_text(const char* a, const char* b) { return std::strncmp(a, b != nullptr ? b : "", MLBLNG - 1) == 0; }
+// As strncmp(a, b, MLBLNG - 1) == 0, inline: the names are short and asked for every point.
+bool same_text(const char* a, const char* b) {
+  if (b == nullptr) b = "";
+  for (int k = 0; k < MLBLNG - 1; ++k) {
+    if (a[k] != b[k]) return false;
+    if (a[k] == '\0') return true;
+  }
+  return true;
+}
+
+// The text of n characters (n < MLBLNG) into dst.
+void copy_known(char* dst, const char* src, std::size_t n) {
+  if (dst == nullptr) return;
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
 
 // Similarity step P on X; with R the velocity V too (both from the values before the step).
 void apply(const hlm_par& P, const hlm_par* R, double X[3], double V[3]) {
@@ -130,6 +158,29 @@ int set_up(State& s, geo_lab* in_lab, geo_lab* out_lab, int plm_flag, const char
                            s.ipl_loaded, report);
   if (r < 0) return r;
   s.steps = r;
+  s.step_count = 0;
+  s.step_bad = false;
+  for (int k = 0; k < 8 && s.plan.step[k] != 0; ++k) {
+    const hlm_par* P = nullptr;
+    const hlm_par* R = nullptr;
+    switch (s.plan.step[k]) {
+      case ITRF_STEP_ITRF: P = &s.plan.itrf_hlm, R = &s.plan.itrf_rate; break;
+      case ITRF_STEP_IGS: P = &s.plan.igs_hlm, R = &s.plan.igs_rate; break;
+      case ITRF_STEP_IN: P = &s.plan.in_hlm; break;
+      case ITRF_STEP_OUT: P = &s.plan.out_hlm; break;
+      default: break;
+    }
+    if (P == nullptr) {
+      s.step_bad = true;
+      break;
+    }
+    s.step_par[k] = P;
+    s.step_rate[k] = R;
+    s.step_count = k + 1;
+  }
+  s.plm_years = s.plm_dt / kYear;
+  s.plm_name_len = strnlen(s.plm.u_plm_lab.mlb, MLBLNG - 1);
+  s.name_rec = -1;
   s.state = kStateReady;
   s.end = co.cstm == 1 ? 1 : 2;
   if (ci.ch_sum == co.ch_sum && plm_flag == 0 && s.plm_need == 0 && s.ipl_code == 0) s.state = kStateIdentity;
@@ -241,24 +292,17 @@ extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag
       if (s.ipl_code & 1) *ipl_ep_in = s.plan.ep_in;
       if (s.ipl_code & 2) *ipl_ep_out = s.plan.ep_out;
     }
-    for (int k = 0; k < 8 && s.plan.step[k] != 0; ++k) {
-      const int kind = s.plan.step[k];
+    for (int k = 0; k <= s.step_count && k < 8; ++k) {
       if (k == at && before) {
         grid_status = intra_plate(s, B, L, X, ipl_used, report);
         *ipl_applied = s.ipl_code;
       }
-      const hlm_par* P = nullptr;
-      const hlm_par* R = nullptr;
-      switch (kind) {
-        case ITRF_STEP_ITRF: P = &s.plan.itrf_hlm, R = &s.plan.itrf_rate; break;
-        case ITRF_STEP_IGS: P = &s.plan.igs_hlm, R = &s.plan.igs_rate; break;
-        case ITRF_STEP_IN: P = &s.plan.in_hlm; break;
-        case ITRF_STEP_OUT: P = &s.plan.out_hlm; break;
-        default:
-          std::memcpy(out_crd, X, sizeof X);
-          return s_status(report, "itrf_trans", ST_ILLEGAL, "non", "", 0.0, 0.0);
+      if (k == s.step_count) {
+        if (!s.step_bad) break;
+        std::memcpy(out_crd, X, sizeof X);
+        return s_status(report, "itrf_trans", ST_ILLEGAL, "non", "", 0.0, 0.0);
       }
-      apply(*P, plm_flag != 0 ? R : nullptr, X, V);
+      apply(*s.step_par[k], plm_flag != 0 ? s.step_rate[k] : nullptr, X, V);
       if (k == at && !before) {
         grid_status = intra_plate(s, B, L, X, ipl_used, report);
         *ipl_applied = s.ipl_code;
@@ -282,7 +326,7 @@ extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag
         }
         return st;
       }
-      copy_text(plm_used, s.plm.u_plm_lab.mlb);
+      copy_known(plm_used, s.plm.u_plm_lab.mlb, s.plm_name_len);
       const int rec = gk::itrf::last_plate_record();
       const hlm_par& w = s.plate_par;
       // A plate of no velocity, or one without a pole in this model: the point is not moved.
@@ -291,16 +335,20 @@ extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag
         std::memcpy(out_crd, X, sizeof X);
         return ST_PLATE_VELOCITY;
       }
-      copy_text(plate_name, w.name);
+      if (rec != s.name_rec || rec < 0) {
+        s.name_rec = rec;
+        s.plate_name_len = strnlen(w.name, MLBLNG - 1);
+      }
+      copy_known(plate_name, w.name, s.plate_name_len);
       *plate_found = 1;
       *plm_ep = s.plan.ep_ref;
-      const double d = s.plm_dt / kYear;
+      const double d = s.plm_years;
       const double x = X[0], y = X[1], z = X[2];
       X[0] = x + (w.ry * z - w.rz * y) * d;
       X[1] = y + (w.rz * x - w.rx * z) * d;
       X[2] = z + (w.rx * y - w.ry * x) * d;
     } else if (plm_flag != 0) {
-      const double d = s.plm_dt / kYear;
+      const double d = s.plm_years;
       for (int k = 0; k < 3; ++k) X[k] += (in_vel != nullptr ? in_vel[k] : 0.0) * d;
     }
 

@@ -10,6 +10,10 @@
 // give for every point of the cell; in other cells only the records whose polygons touch or
 // hold the cell are tested, in order. A file whose polygons are not all readable one after the
 // other gets no grid: every point takes the search in order.
+//
+// The plate found last is answered from the grid at once where none of its edges touches the
+// cell. A polygon test walks only the edges that reach the point's latitude band (kept per
+// polygon and band, in the polygon's order): the other edges cannot change the count.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/inpoly_walk.hpp"
 #include "geokern.h"
 #include "itrf/plate_file.hpp"
 #include "itrf/srch_plate.hpp"
@@ -42,6 +47,10 @@ constexpr int kRows = 180, kCols = 360;
 // the tolerance of the polygon test on the boundary. GK_PLATES records fit the masks' 64 bits.
 constexpr double kMargin = 1e-6;
 static_assert(GK_PLATES <= 64);
+// Latitude bands of the edge lists (radians: 0.05 degrees), and the margin by which an edge
+// reaches into a neighbouring band, far above the rounding of a point's band.
+constexpr double kBand = 0.05 * kRadPerDeg;
+constexpr double kBandMargin = 1e-9;
 
 bool quick(const plate_info& r, double B, double L) {
   const bool in_box = r.B_min <= B && B <= r.B_max && r.L_min <= L && L <= r.L_max;
@@ -65,6 +74,78 @@ int holds(const it::PlateImage& img, long long adr, long long size, double B, do
   return inpoly(poly, &B, &L) >= 0 ? 1 : 0;
 }
 
+// A polygon with its edges listed per latitude band.
+class BandedPolygon {
+ public:
+  // False when the polygon cannot be read from the image.
+  bool build(const it::PlateImage& img, long long adr, long long size) {
+    poly_ = img.polygon(adr, size, &box_);
+    if (poly_ == nullptr) return false;
+    n_ = gk::engine::inpoly_vertices(poly_);
+    off_.clear();
+    edges_.clear();
+    if (n_ <= 0) return true;
+    const double* v = poly_ + 1;
+    auto band = [](double b) { return std::floor((b + kPi / 2) / kBand); };
+    auto range = [&](int cur, long& b0, long& b1) {
+      const int next = cur + 1 == n_ ? 0 : cur + 1;
+      if (std::isnan(v[2 * cur]) || std::isnan(v[2 * next])) {
+        b0 = 0, b1 = bands_ - 1;  // such a vertex lies on every parallel for the walk
+        return;
+      }
+      const double lo = std::fmin(v[2 * cur], v[2 * next]), hi = std::fmax(v[2 * cur], v[2 * next]);
+      const double top = static_cast<double>(bands_ - 1);
+      b0 = static_cast<long>(std::clamp(band(std::clamp(lo, -kPi, kPi) - kBandMargin) - first_, 0.0, top));
+      b1 = static_cast<long>(std::clamp(band(std::clamp(hi, -kPi, kPi) + kBandMargin) - first_, 0.0, top));
+    };
+    // Bands over the polygon's latitudes (points elsewhere are outside its box).
+    const double lo = std::isfinite(box_.b0) ? std::clamp(box_.b0, -kPi, kPi) : -kPi;
+    const double hi = std::isfinite(box_.b1) ? std::clamp(box_.b1, -kPi, kPi) : kPi;
+    first_ = band(lo - kBandMargin);
+    bands_ = static_cast<long>(band(hi + kBandMargin) - first_) + 1;
+    off_.assign(static_cast<std::size_t>(bands_) + 1, 0);
+    long b0 = 0, b1 = 0;
+    for (int cur = 0; cur < n_; ++cur) {
+      range(cur, b0, b1);
+      for (long b = b0; b <= b1; ++b) ++off_[static_cast<std::size_t>(b) + 1];
+    }
+    for (long b = 0; b < bands_; ++b) off_[static_cast<std::size_t>(b) + 1] += off_[static_cast<std::size_t>(b)];
+    edges_.resize(static_cast<std::size_t>(off_.back()));
+    std::vector<std::int32_t> fill(off_.begin(), off_.end() - 1);
+    for (int cur = 0; cur < n_; ++cur) {
+      range(cur, b0, b1);
+      for (long b = b0; b <= b1; ++b) edges_[static_cast<std::size_t>(fill[static_cast<std::size_t>(b)]++)] = cur;
+    }
+    return true;
+  }
+
+  // What the box test and inpoly on the whole polygon give: 1 holds (inside or on the
+  // boundary), 0 not.
+  int holds(double B, double L) const {
+    if (box_.outside(B, L)) return 0;
+    if (n_ <= 0) return 0;
+    gk::engine::InpolyWalk walk(poly_ + 1, n_, B, L);
+    const double fb = std::floor((B + kPi / 2) / kBand) - first_;
+    if (!(fb >= 0.0 && fb < static_cast<double>(bands_))) {
+      for (int cur = 0; cur < n_; ++cur)
+        if (!walk.edge(cur)) return 1;
+      return walk.result() >= 0 ? 1 : 0;
+    }
+    const auto b = static_cast<std::size_t>(fb);
+    for (std::int32_t k = off_[b]; k < off_[b + 1]; ++k)
+      if (!walk.edge(edges_[static_cast<std::size_t>(k)])) return 1;
+    return walk.result() >= 0 ? 1 : 0;
+  }
+
+ private:
+  const double* poly_ = nullptr;  // in the image the grid was built from
+  it::Box box_;
+  int n_ = 0;
+  double first_ = 0.0;  // band number of the first band
+  long bands_ = 0;
+  std::vector<std::int32_t> off_, edges_;
+};
+
 // The grid of one plate file and one set of area records: per cell, the records whose
 // polygons touch it or hold it (a bit each; at most GK_PLATES records), and the record that
 // alone holds a cell no polygon edge touches.
@@ -78,8 +159,11 @@ class CellIndex {
     usable = false;
     const std::size_t cells = static_cast<std::size_t>(kRows) * kCols;
     cell_.assign(cells, kSlow);
-    mask_.assign(cells, 0);
-    std::vector<std::uint64_t> touch(cells, 0), member(cells, 0);
+    touch_.assign(cells, 0);
+    member_.assign(cells, 0);
+    std::vector<std::uint64_t>& touch = touch_;
+    std::vector<std::uint64_t>& member = member_;
+    for (auto& p : polys_) p.assign(static_cast<std::size_t>(count), BandedPolygon{});
     // Every polygon readable, the polygons of a pass lying one after the other as the records
     // place them: otherwise the search in order may meet a read error the grid would not.
     for (char which : {'a', 'b'}) {
@@ -91,6 +175,7 @@ class CellIndex {
         if (size != 0 && own != adr) return;
         const double* poly = img.polygon(adr, size, nullptr);
         if (poly == nullptr) return;
+        if (!polys_[which == 'a' ? 0 : 1][static_cast<std::size_t>(k)].build(img, adr, size)) return;
         mark_polygon(poly, r.type == 5, std::uint64_t{1} << k, touch);
         adr += 8 * size;
       }
@@ -111,7 +196,7 @@ class CellIndex {
           }
           if (!have) {
             const double Lt = test_lon(r, (-180.0 + col + 0.5) * kRadPerDeg);
-            in = holds(img, r.poly_a_adr, r.poly_a_size, B, Lt) > 0 || holds(img, r.poly_b_adr, r.poly_b_size, B, Lt) > 0;
+            in = holds(0, k, B, Lt) > 0 || holds(1, k, B, Lt) > 0;
             have = true;
           }
           if (in) member[c] |= bit;
@@ -119,7 +204,6 @@ class CellIndex {
       }
     }
     for (std::size_t c = 0; c < cells; ++c) {
-      mask_[c] = touch[c] | member[c];
       if (touch[c] != 0) continue;
       const int n = std::popcount(member[c]);
       cell_[c] = n == 0 ? kNone : n == 1 ? static_cast<int16_t>(std::countr_zero(member[c])) : kSlow;
@@ -136,11 +220,22 @@ class CellIndex {
     return static_cast<long>(row) * kCols + col;
   }
   int16_t value(long c) const { return cell_[static_cast<std::size_t>(c)]; }
-  std::uint64_t mask(long c) const { return mask_[static_cast<std::size_t>(c)]; }
+  // Records whose polygons touch or hold the cell.
+  std::uint64_t mask(long c) const { return touch_[static_cast<std::size_t>(c)] | member_[static_cast<std::size_t>(c)]; }
+  // Records whose polygon edges touch the cell; elsewhere a record holds every point of the
+  // cell or none, as member tells.
+  std::uint64_t touch(long c) const { return touch_[static_cast<std::size_t>(c)]; }
+  std::uint64_t member(long c) const { return member_[static_cast<std::size_t>(c)]; }
+  // Polygon a (pass 0) or b (pass 1) of record k holds (B, L): 1, or 0 (box and polygon test;
+  // L as the record's polygons are stored). Only while usable.
+  int holds(int pass, int k, double B, double L) const {
+    return polys_[pass][static_cast<std::size_t>(k)].holds(B, L);
+  }
 
  private:
   std::vector<int16_t> cell_;
-  std::vector<std::uint64_t> mask_;
+  std::vector<std::uint64_t> touch_, member_;
+  std::vector<BandedPolygon> polys_[2];
 
   static void mark_box(double b0, double b1, double l0, double l1, bool shifted, std::uint64_t bit,
                        std::vector<std::uint64_t>& touch) {
@@ -227,18 +322,29 @@ const it::PlateImage* image_of(std::FILE* fd, bool held) {
   return s.image.get();
 }
 
+bool same_record(const plate_info& a, const plate_info& b) {
+  return a.plate == b.plate && a.type == b.type && a.poly_a_size == b.poly_a_size && a.poly_b_size == b.poly_b_size &&
+         a.poly_a_adr == b.poly_a_adr && a.poly_b_adr == b.poly_b_adr &&
+         std::memcmp(&a.cap_lat, &b.cap_lat, 5 * sizeof(double)) == 0;
+}
+
 // The grid of these records over the thread's image, built when the records change.
 const CellIndex& index_of(const it::PlateImage& img, const plate_info* plates, int count) {
   CellIndex& x = t_state.index;
-  auto equal = [](const plate_info& a, const plate_info& b) {
-    return a.plate == b.plate && a.type == b.type && a.poly_a_size == b.poly_a_size && a.poly_b_size == b.poly_b_size &&
-           a.poly_a_adr == b.poly_a_adr && a.poly_b_adr == b.poly_b_adr &&
-           std::memcmp(&a.cap_lat, &b.cap_lat, 5 * sizeof(double)) == 0;
-  };
   bool same = static_cast<int>(x.recs.size()) == count;
-  for (int k = 0; same && k < count; ++k) same = equal(x.recs[static_cast<std::size_t>(k)], plates[k]);
+  // Mostly the caller's records are a copy byte for byte: one comparison of the whole.
+  if (same && std::memcmp(x.recs.data(), plates, sizeof(plate_info) * static_cast<std::size_t>(count)) != 0)
+    for (int k = 0; same && k < count; ++k) same = same_record(x.recs[static_cast<std::size_t>(k)], plates[k]);
   if (!same) x.build(img, plates, count);
   return x;
+}
+
+// The grid when it holds record k as the caller gives it: what a cell says of one record
+// depends on that record's polygons alone. Null when the grid must be built or checked first.
+const CellIndex* index_with(const plate_info& r, int k) {
+  const CellIndex& x = t_state.index;
+  if (!x.usable || k < 0 || static_cast<std::size_t>(k) >= x.recs.size()) return nullptr;
+  return same_record(x.recs[static_cast<std::size_t>(k)], r) ? &x : nullptr;
 }
 
 int read_error(char* report, char which, long long adr, int plate) {
@@ -275,10 +381,12 @@ int search(const plate_info* plates, double B, double L, const plm_lab* model, h
     // The grid of the file and records: the cell of the point, -1 when none.
     const CellIndex* x = nullptr;
     long cell = -1;
+    bool checked = false;  // x is the grid of all the caller's records
     auto grid = [&]() {
-      if (x == nullptr && records() > 0 && image() != nullptr) {
+      if (!checked && records() > 0 && image() != nullptr) {
         x = &index_of(*img, plates, count);
         cell = x->cell_of(B, L);
+        checked = true;
       }
       return cell;
     };
@@ -290,6 +398,15 @@ int search(const plate_info* plates, double B, double L, const plm_lab* model, h
       const plate_info& r = plates[s.last];
       if (quick(r, B, L)) {
         found = s.last;
+      } else if (image() != nullptr && (x = index_with(r, s.last)) != nullptr && (cell = x->cell_of(B, L)) >= 0) {
+        // The record's polygons as the grid holds them: a cell its edges do not touch is held
+        // wholly or not at all; otherwise the banded polygon tests.
+        if (x->touch(cell) >> s.last & 1) {
+          const double Lt = test_lon(r, L);
+          if (x->holds(0, s.last, B, Lt) > 0 || x->holds(1, s.last, B, Lt) > 0) found = s.last;
+        } else if (x->member(cell) >> s.last & 1) {
+          found = s.last;
+        }
       } else if (grid() < 0 || (x->mask(cell) >> s.last & 1)) {
         if (image() == nullptr) return read_error(report, 'a', r.poly_a_adr, r.plate);
         const double Lt = test_lon(r, L);
@@ -327,7 +444,9 @@ int search(const plate_info* plates, double B, double L, const plm_lab* model, h
             adr += 8 * size;
             continue;
           }
-          const int h = holds(*img, adr, size, B, test_lon(r, L));
+          // With the grid (all polygons readable and in place), the banded polygon test.
+          const int h = checked && x->usable ? x->holds(which == 'a' ? 0 : 1, k, B, test_lon(r, L))
+                                            : holds(*img, adr, size, B, test_lon(r, L));
           if (h < 0) return read_error(report, which, adr, r.plate);
           if (h > 0) {
             found = k;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "itrf/itrf_fixture.hpp"
@@ -46,6 +47,54 @@ std::string model(const char* name, const std::vector<std::string>& plates) {
 std::string plate(const char* name, const char* rot) {
   return std::string(name) + "\nfree\nfree\n" + rot + "\n";
 }
+
+// The search as the plate file says it, record by record with the whole polygon test (no
+// grid, no boxes, no edge lists): the plate found last first, then the quick tests of every
+// record, then the polygons a, then the polygons b.
+class RecordsInOrder {
+ public:
+  explicit RecordsInOrder(std::string bin) : bin_(std::move(bin)) {
+    for (; count < GK_PLATES && 64 * (count + 1) <= static_cast<int>(bin_.size()); ++count) {
+      const char* rec = bin_.data() + 64 * count;
+      std::memcpy(&info[count].plate, rec, 2);
+      std::memcpy(&info[count].type, rec + 2, 2);
+      std::memcpy(&info[count].poly_a_size, rec + 4, 16);
+      std::memcpy(&info[count].cap_lat, rec + 24, 40);
+      if (info[count].plate <= 0) break;
+    }
+  }
+  const double* poly(int32_t adr) const { return reinterpret_cast<const double*>(bin_.data() + adr); }
+  int operator()(int last, double B, double L) const {
+    if (last >= 0) {
+      const plate_info& r = info[last];
+      if (quick(r, B, L) || holds(r, r.poly_a_adr, r.poly_a_size, B, L) || holds(r, r.poly_b_adr, r.poly_b_size, B, L))
+        return last;
+    }
+    for (int k = 0; k < count; ++k)
+      if (quick(info[k], B, L)) return k;
+    for (int k = 0; k < count; ++k)
+      if (holds(info[k], info[k].poly_a_adr, info[k].poly_a_size, B, L)) return k;
+    for (int k = 0; k < count; ++k)
+      if (holds(info[k], info[k].poly_b_adr, info[k].poly_b_size, B, L)) return k;
+    return -1;
+  }
+
+  plate_info info[GK_PLATES]{};
+  int count = 0;
+
+ private:
+  static bool quick(const plate_info& r, double B, double L) {
+    const bool box = r.B_min <= B && B <= r.B_max && r.L_min <= L && L <= r.L_max;
+    const int d = r.type % 10;
+    return d == 1 ? (B >= r.cap_lat || box) : d == 3 ? B <= r.cap_lat : (d == 4 || d == 5) ? box : false;
+  }
+  bool holds(const plate_info& r, int32_t adr, int32_t size, double B, double L) const {
+    if (size == 0) return false;
+    double Lt = r.type == 5 ? v_red(L + std::numbers::pi) : v_red(L);
+    return inpoly(poly(adr), &B, &Lt) >= 0;
+  }
+  std::string bin_;
+};
 
 const std::string kModels =
     "#linktab  manager  878\nREC_TABLE\nstop\n" +
@@ -206,6 +255,35 @@ TEST_F(Plates, SearchFindsThePlate) {
 
 // The plate's model entry goes into plate_par, on a cached hit too, and after a model change
 // the new model's entry.
+// On the small file, whose outlines lie on whole degrees (the edges of the search's cells and
+// latitude bands), a dense grid of points on, beside and between them: the search gives what
+// the records in order give, whichever plate it found last.
+TEST_F(Plates, SearchAgreesWithTheRecordsInOrderOnCellEdges) {
+  load("nnr_first");
+  const RecordsInOrder reference(read("itrf_plat.bin"));
+  ASSERT_EQ(reference.count, 3);
+  std::vector<double> ls;
+  for (double l = -30.0; l <= 40.0; l += 0.5) ls.push_back(l);
+  for (double l = 160.0; l <= 180.0; l += 0.5) ls.push_back(l), ls.push_back(-l);
+  // The plate found last, from the previous search, set first: record 0 by its inner box.
+  ASSERT_EQ(search(15.0, 15.0), 0);
+  int last = 0, differ = 0, points = 0;
+  for (double b = -30.0; b <= 90.0; b += 0.5) {
+    for (double l : ls) {
+      for (double d : {0.0, 1e-12, -1e-9}) {
+        const double B = (b + d) * kDeg, L = (l - d) * kDeg;
+        const int want = reference(last, B, L);
+        const int got = srch_plate(info_, B, L, &plm_.u_plm_lab, &par_, report_);
+        ++points;
+        if ((got < 0 ? -1 : got) != want && ++differ < 10)
+          ADD_FAILURE() << b + d << " " << l - d << ": " << got << " instead of " << want;
+        if (want >= 0) last = want;
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0) << points << " points";
+}
+
 TEST_F(Plates, PlateParFollowsTheModel) {
   load("nnr_first");
   ASSERT_EQ(search(15, 15), 0);
@@ -472,42 +550,10 @@ TEST_F(BundledPlates, OutlinesTileTheGlobe) {
 // last first, then the quick tests, then polygons a, then polygons b), for random points and
 // for points on and beside the outlines' vertices, where neighbouring plates share boundaries.
 TEST_F(BundledPlates, SearchAgreesWithTheRecordsInOrder) {
-  const std::string bin = read("itrf_plat.bin");
-  plate_info info[GK_PLATES]{};
-  int count = 0;
-  for (; count < GK_PLATES; ++count) {
-    const char* rec = bin.data() + 64 * count;
-    std::memcpy(&info[count].plate, rec, 2);
-    std::memcpy(&info[count].type, rec + 2, 2);
-    std::memcpy(&info[count].poly_a_size, rec + 4, 16);
-    std::memcpy(&info[count].cap_lat, rec + 24, 40);
-    if (info[count].plate <= 0) break;
-  }
-  auto poly = [&](int32_t adr) { return reinterpret_cast<const double*>(bin.data() + adr); };
-  auto quick = [&](const plate_info& r, double B, double L) {
-    const bool box = r.B_min <= B && B <= r.B_max && r.L_min <= L && L <= r.L_max;
-    const int d = r.type % 10;
-    return d == 1 ? (B >= r.cap_lat || box) : d == 3 ? B <= r.cap_lat : (d == 4 || d == 5) ? box : false;
-  };
-  auto holds = [&](const plate_info& r, int32_t adr, int32_t size, double B, double L) {
-    if (size == 0) return false;
-    double Lt = r.type == 5 ? v_red(L + std::numbers::pi) : v_red(L);
-    return inpoly(poly(adr), &B, &Lt) >= 0;
-  };
-  auto reference = [&](int last, double B, double L) {
-    if (last >= 0) {
-      const plate_info& r = info[last];
-      if (quick(r, B, L) || holds(r, r.poly_a_adr, r.poly_a_size, B, L) || holds(r, r.poly_b_adr, r.poly_b_size, B, L))
-        return last;
-    }
-    for (int k = 0; k < count; ++k)
-      if (quick(info[k], B, L)) return k;
-    for (int k = 0; k < count; ++k)
-      if (holds(info[k], info[k].poly_a_adr, info[k].poly_a_size, B, L)) return k;
-    for (int k = 0; k < count; ++k)
-      if (holds(info[k], info[k].poly_b_adr, info[k].poly_b_size, B, L)) return k;
-    return -1;
-  };
+  const RecordsInOrder reference(read("itrf_plat.bin"));
+  const plate_info* info = reference.info;
+  const int count = reference.count;
+  auto poly = [&](int32_t adr) { return reference.poly(adr); };
   geo_lab m;
   ASSERT_EQ(conv_lab("nnr_itrf20", &m, ""), PLM_LAB);
   FILE* f = std::fopen(path("itrf_plat.bin").c_str(), "rb");
@@ -540,6 +586,61 @@ TEST_F(BundledPlates, SearchAgreesWithTheRecordsInOrder) {
     if (got_rec != want) {
       if (++differ < 10) ADD_FAILURE() << B / kDeg << " " << L / kDeg << ": " << got_rec << " instead of " << want;
     }
+    if (want >= 0) last = want;
+  }
+  EXPECT_EQ(differ, 0) << points.size() << " points";
+  std::fclose(f);
+}
+
+// The same on the edges of the search's cells (whole degrees) and latitude bands (multiples
+// of 0.05 degrees), on the parallels of the outlines' vertices (where the polygon test
+// follows the boundary along the parallel) and on the middle of their edges.
+TEST_F(BundledPlates, SearchAgreesWithTheRecordsInOrderOnCellAndBandEdges) {
+  const RecordsInOrder reference(read("itrf_plat.bin"));
+  plate_info info[GK_PLATES]{};
+  std::memcpy(info, reference.info, sizeof info);
+  std::vector<std::pair<double, double>> points;  // degrees
+  for (int b = -87; b <= 87; b += 3) {
+    for (int l = -180; l < 180; l += 3) {
+      points.push_back({b, l});
+      points.push_back({b, l + 0.37});
+      points.push_back({b + 0.41, l});
+    }
+  }
+  for (int k = 0; k < reference.count; ++k) {
+    const double* p = reference.poly(info[k].poly_a_adr);
+    const int n = static_cast<int>(p[0]);
+    for (int v = 0; v < n; v += 3) {
+      const int w = v + 1 == n ? 0 : v + 1;
+      double b = p[1 + 2 * v] / kDeg, l = p[2 + 2 * v] / kDeg;
+      double b1 = p[1 + 2 * w] / kDeg, l1 = p[2 + 2 * w] / kDeg;
+      if (info[k].type == 5) {
+        l = v_red((l - 180.0) * kDeg) / kDeg;
+        l1 = v_red((l1 - 180.0) * kDeg) / kDeg;
+      }
+      for (double d : {0.2, -0.2, 2e-7, -2e-7}) points.push_back({b, l + d});
+      points.push_back({std::round(b / 0.05) * 0.05, l + 0.01});
+      if (std::fabs(l1 - l) < 10.0) points.push_back({(b + b1) / 2, (l + l1) / 2});
+    }
+  }
+  geo_lab m;
+  ASSERT_EQ(conv_lab("nnr_itrf20", &m, ""), PLM_LAB);
+  FILE* f = std::fopen(path("itrf_plat.bin").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  m.u_plm_lab.fd = f;
+  hlm_par par;
+  char report[GK_STATUS_LNG];
+  // The record the search found last: set it with a point inside the Eurasian box first.
+  int last = srch_plate(info, 60 * kDeg, 50 * kDeg, &m.u_plm_lab, &par, report);
+  ASSERT_EQ(last, 3);
+  int differ = 0;
+  for (const auto& [b, l] : points) {
+    const double B = b * kDeg, L = l * kDeg;
+    if (!(std::fabs(B) <= std::numbers::pi / 2)) continue;
+    const int want = reference(last, B, L);
+    const int got = srch_plate(info, B, L, &m.u_plm_lab, &par, report);
+    if ((got < 0 ? -1 : got) != want && ++differ < 10)
+      ADD_FAILURE() << b << " " << l << ": " << got << " instead of " << want;
     if (want >= 0) last = want;
   }
   EXPECT_EQ(differ, 0) << points.size() << " points";
