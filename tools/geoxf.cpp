@@ -32,6 +32,7 @@
 #include "geoxf_mgrs.hpp"
 #include "geoxf_regional.hpp"
 #include "geoxf_sheet.hpp"
+#include "geoxf_translate.hpp"
 
 #ifndef GEOKERN_VERSION
 #define GEOKERN_VERSION "0"
@@ -52,6 +53,7 @@ constexpr char kUsage[] =
     "       geoxf -l | -D LABEL | -S LABEL\n"
     "       geoxf -M LABEL [FILE...]\n"
     "       geoxf --mgrs [-d DIR] [-n DIGITS] [-p N] LABEL [FILE...]   (see geoxf --mgrs -h)\n"
+    "%s"
     "\n"
     "Transforms points from the coordinate system FROM to TO (mini-labels such as\n"
     "utm32_euref89, geo_euref89, s34j; a label with parameters is one argument). Points are\n"
@@ -89,7 +91,8 @@ constexpr char kUsage[] =
     "  -h         this text\n"
     "\n"
     "--mgrs converts between the UTM coordinates of LABEL and MGRS references, both ways;\n"
-    "its references round positions to the nearest unit, where most tools truncate.\n";
+    "its references round positions to the nearest unit, where most tools truncate.\n"
+    "%s";
 
 int usage_error(const char* fmt, const char* arg) {
   std::fprintf(stderr, "geoxf: ");
@@ -373,6 +376,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--mgrs") == 0)
     return gk::geoxf::mgrs_main(argc - 1, argv + 1, parse_label);
   g_results = gk::platform::take_result_stream();
+  if (argc > 1 && gk::geoxf::is_translate_command(argv[1]))
+    return gk::geoxf::translate_main(argc, argv, parse_label, g_results);
   const char* tabdir = nullptr;
   const char* units[2] = {nullptr, nullptr};
   int n_units = 0;
@@ -409,7 +414,7 @@ int main(int argc, char** argv) {
       return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;
     }
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-      std::fputs(kUsage, g_results);
+      std::fprintf(g_results, kUsage, gk::geoxf::kTranslateUsage, gk::geoxf::kTranslateHelp);
       std::fputs(gk::geoxf::itrf::kUsage, g_results);
       std::fputs(gk::geoxf::kCliUsage, g_results);
       return std::fflush(g_results) == 0 ? kExitOk : kExitPoints;

@@ -1115,6 +1115,68 @@ GK_API int pla_adm_f(char mode, FILE* in_file, FILE* aux_file, FILE* out_file, c
 
 /* >>> translators: vokshp_tr, fgetshpprj, fputshpprj, tr_DSFL <<< */
 
+/* Size, NUL included, of the message buffers of vokshp_tr and tr_DSFL; longer messages are cut. */
+#define GK_TRANSLATE_MSG_LNG 512
+
+/* Unit of a geographic label's coordinates in shapefiles and .prj files: the descriptor (four
+ * bytes, as set_tpd gives it) kept in B0_tpd, which a geographic label does not otherwise
+ * use. "rad" (gf 2, tf 3) means radians; anything else (the label reader leaves 0) degrees.
+ * fgetshpprj sets it from the UNIT of the text it reads. */
+
+/* Writes the ESRI well-known text of a coordinate label (CRD_LAB; with a height part a
+ * horizontal element followed by a vertical one) or of a height label (HGT_LAB "h_<datum>",
+ * a vertical element alone; "h_msl" writes nothing) to stream, without a line end, with the
+ * names of def_shp.txt in the table directory. Nothing is written on failure. Returns 0; -2 no
+ * def_shp.txt; -3 the file does not begin with the label "def_shp"; -4 a part of the label has
+ * no line in its section (or a height label whose main part is not "h"); -5 not a coordinate
+ * or height label; -6 the composed brackets do not balance or the write failed. */
+GK_API int fputshpprj(FILE* stream, const geo_lab* lab);
+
+/* Reads one WKT (ESRI or OGC form; blanks, line ends and underscores are ignored) from stream
+ * and builds the coordinate label it describes with conv_lab. The text may hold at most 1023
+ * significant characters. Returns 0 label built, all projection parameters found; 3 label built,
+ * some parameters missing and defaulted; 4 the label reader refused the label text built (or
+ * no projection line matched); 2 no datum line matched; 1 no known element (the end mark of
+ * the keyword list was met); -1 empty, too long or unbalanced text (def_shp.txt not opened);
+ * -2 no def_shp.txt; -3 not a def_shp file. On any result but 0 and 3 lab holds no label
+ * (lab_type 0). */
+GK_API int fgetshpprj(FILE* stream, geo_lab* lab);
+
+/* Transforms a shapefile data set (in_shp: a path containing ".shp"; its .shx, .dbf beside it)
+ * from the coordinate system of in_lab to that of out_lab into out_shp (and its .shx, .dbf and
+ * .prj), record by record: every record keeps its length and position, every vertex goes
+ * through gd_trans (N = Y, E = X; H = Z for Z types when two_d is 0 and both labels carry
+ * heights, otherwise Z values are copied), bounding boxes and the Z range are recomputed, M
+ * values are copied (fill values when the header's M range is 0 .. 0), the .dbf is copied
+ * unchanged and the .prj written by fputshpprj.
+ * Geographic sides hold degrees unless their unit is "rad". Memory use does not grow with the
+ * file. count receives the number of transformed points; msg (GK_TRANSLATE_MSG_LNG bytes or
+ * null) a message on failure. The paths are not modified.
+ * Returns the number of points, or: -98 an input file missing (or a path without ".shp");
+ * -99 an output file cannot be created, or names an input file; -97 writing the output
+ * failed; -96 an unknown shape type, or a main file whose records do not fit its length (the
+ * message says which record and why); -95 no .prj could be composed for out_lab (the .shp,
+ * .shx and .dbf are complete; no .prj is left); below -2 gd_trans failed at a vertex (msg:
+ * its report). On every failure but -95 no output file of the set is left behind. */
+GK_API int vokshp_tr(const char* in_shp, const char* out_shp, int two_d, const geo_lab* in_lab,
+                     const geo_lab* out_lab, int* count, char* msg);
+
+/* Translates the DSFL file in_path into out_path (created or replaced) in the coordinate system
+ * of out_lab (a coordinate label of the DSFL system table: S34S, S34J, S45B, U32, U33, U32E,
+ * U33E, U32W, U33W, KP2000J/S/B; with a height part one of DVR90, DNNGI, DNNGM): the header
+ * commands %H1, %H2, %H3, %H4/%H5, %H6 and %H9 are rewritten, every coordinate of %T..,
+ * %P1K, %L.K and %F.K is transformed with gd_trans, every other command is copied. err_txt
+ * (GK_TRANSLATE_MSG_LNG bytes) receives the messages. Returns 0 (frame errors alone still
+ * give 0), -5 the driver reported an illegal transformation, -50 input not opened, -51
+ * output not opened, the same file as the input, or not completely written, -52 not DSFL,
+ * -53 .. -57 a header command twice, -58/-59 system unknown, -60 system label not read (also
+ * for the local system "LOK"), -61 %H3 before %H1, -62/-63 wrong layout, -65 %H2 and the
+ * layout disagree, -66 output label unusable, -67 dimension and output height disagree, -68
+ * syntax or transformation errors counted (the good points are written), -69 %H1 or %H3
+ * missing. */
+GK_API int tr_DSFL(const char* in_path, const char* out_path, const geo_lab* out_lab,
+                   char* err_txt);
+
 /* <<< end translators >>> */
 
 /* ======================================================================================
