@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build programs run install python test test-asan bench fuzz data data-itrf clean
+.PHONY: all deps build programs run install python test test-asan test-tsan bench fuzz data data-itrf clean
 
 all: build
 
@@ -41,6 +41,14 @@ test: build
 
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DGEOKERN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+# The tests that run the core on several threads, built with ThreadSanitizer; any report fails.
+TSAN_TESTS = test_driver_gd_threads_test test_driver_gd_trans_n_test
+test-tsan: deps
+	cmake -S . -B build-tsan -DGEOKERN_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEOKERN_WERROR=ON >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	for t in $(TSAN_TESTS); do TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+	  GEOKERN_TABDIR=$(CURDIR)/data build-tsan/bin/$$t || exit 1; done
 
 bench:
 	./tools/install_deps.sh bench
@@ -76,4 +84,4 @@ data-itrf:
 	$(BUILD)/bin/plaadm b data/plates/itrf_plat.txt data/itrf_plat.bin
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-tsan build-bench build-fuzz

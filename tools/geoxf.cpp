@@ -7,8 +7,10 @@
 // files, or standard input, one per line, and written to standard output in the same order:
 // one output line per input line. See usage() for the options.
 //
-// The labels are parsed once; every point goes through gd_trans with the same two records, so
-// the driver plans once and reuses its plan. Lines are read and written in large blocks.
+// The labels are parsed once; the points go through gd_trans_n in chunks of lines with the same
+// two records, so the driver plans once per thread and reuses its plan. Chunks are worked on
+// -j threads and written in input order; lines are read and written in large blocks, except
+// from a terminal, where each line is answered as soon as it is typed.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +22,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "../core/regional/provisional.hpp"
 #include "../platform/result_stream.hpp"
 #include "geokern.h"
+#include "geoxf_batch.hpp"
 #include "geoxf_cli.hpp"
 #include "geoxf_greenland.hpp"
 #include "geoxf_io.hpp"
@@ -82,6 +86,8 @@ constexpr char kUsage[] =
     "             hemisphere instead (\"55.6761N\", \"12.5683E\", \"8.2W\"). Any other text\n"
     "             in a coordinate field makes the line a bad line\n"
     "  -I         inverse: transform from TO to FROM\n"
+    "  -j N       transform on N threads (default: the number of cores); the output is the\n"
+    "             same, in input order\n"
     "  -l         list the known mini-labels\n"
     "  -D LABEL   describe LABEL\n"
     "  -S LABEL   dump every field of LABEL\n"
@@ -229,37 +235,72 @@ struct Config {
   gk::geoxf::itrf::Options itrf;  // epochs and plate model: points go through itrf_trans
 };
 
+// Output text of one chunk, grown as needed (the sink of put_point and put_failed).
+class StrOut {
+ public:
+  explicit StrOut(std::string& s) : s_(s) { s_.resize(std::max<std::size_t>(s_.capacity(), 1 << 16)); }
+  ~StrOut() { s_.resize(len_); }
+  StrOut(const StrOut&) = delete;
+  StrOut& operator=(const StrOut&) = delete;
+  char* reserve(std::size_t n) {
+    if (len_ + n > s_.size()) s_.resize(std::max(2 * s_.size(), len_ + n));
+    return s_.data() + len_;
+  }
+  void commit(char* end) { len_ = static_cast<std::size_t>(end - s_.data()); }
+  void put(std::string_view v) {
+    char* p = reserve(v.size());
+    std::memcpy(p, v.data(), v.size());
+    len_ += v.size();
+  }
+  std::size_t size() const { return len_; }
+
+ private:
+  std::string& s_;
+  std::size_t len_ = 0;
+};
+
 class Transformer {
  public:
-  Transformer(const Config& cfg, gk::geoxf::OutBuf& out) : cfg_(cfg), out_(out) {}
-  ~Transformer() { geoid_c(&set_, 0, nullptr); }
+  Transformer(const Config& cfg, gk::geoxf::OutBuf& out, int threads)
+      : cfg_(cfg), out_(out), threads_(threads < 1 ? 1 : threads), sets_(threads_) {}
+  ~Transformer() {
+    for (geoid_set& s : sets_) geoid_c(&s, 0, nullptr);
+  }
 
   // Transforms every line of f; false when some line was not transformed or the file could
-  // not be read to its end.
+  // not be read to its end. Lines go in chunks through the worker threads; from a terminal
+  // each line is answered as soon as it is read.
   bool run(FILE* f, const char* name) {
-    auto reader = std::make_unique<gk::geoxf::LineReader>(f);
+    const bool interactive = isatty(fileno(f)) != 0;
+    auto reader = std::make_unique<gk::geoxf::LineReader>(f, interactive);
+    const std::size_t per_chunk = interactive ? 1 : gk::geoxf::kChunkLines;
     bool all = true;
-    std::string_view line;
     struct stat fs {};
     gk::geoxf::Progress progress(cfg_.cli->progress, name,
                                  fstat(fileno(f), &fs) == 0 && S_ISREG(fs.st_mode) ? fs.st_size : 0);
-    while (reader->next(&line)) {
-      progress.line(reader->number(), f);
-      if (reader->number() <= cfg_.cli->skip) {  // a header: copied as it is
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out_.put(line);
-        out_.put("\n");
-        continue;
+    const auto read = [&](gk::geoxf::Chunk& c) {
+      std::string_view line;
+      while (c.lines() < per_chunk && reader->next(&line)) {
+        progress.line(reader->number(), f);
+        if (c.lines() == 0) c.first_number = reader->number();
+        c.add(line, reader->too_long());
       }
-      if (reader->too_long()) {
-        char what[64];
-        std::snprintf(what, sizeof what, "line longer than %zu characters", gk::geoxf::kMaxLine);
-        refuse(name, reader->number(), std::string_view(), what);
-        all = false;
-        continue;
+      return c.lines() > 0;
+    };
+    const auto work = [&](gk::geoxf::Chunk& c, int worker) { transform(c, name, sets_[worker]); };
+    const auto write = [&](gk::geoxf::Chunk& c) {
+      std::size_t at = 0;
+      for (const gk::geoxf::Chunk::Message& m : c.errs) {
+        out_.put(std::string_view(c.out).substr(at, m.at - at));
+        out_.flush();
+        std::fputs(m.text.c_str(), stderr);
+        at = m.at;
       }
-      all = line_out(line, name, reader->number()) && all;
-    }
+      out_.put(std::string_view(c.out).substr(at));
+      if (interactive) out_.flush();
+      all = c.all && all;
+    };
+    gk::geoxf::ChunkPipeline::run(interactive ? 1 : threads_, read, work, write);
     if (reader->error()) {
       out_.flush();
       std::fprintf(stderr, "geoxf: %s: read error\n", name);
@@ -272,77 +313,149 @@ class Transformer {
   const Unit& unit(Kind k) const { return k == Kind::kAngle ? cfg_.angle : cfg_.length; }
   const Unit& out_unit(Kind k) const { return k == Kind::kAngle ? cfg_.out_angle : cfg_.out_length; }
 
-  bool line_out(std::string_view line, const char* name, long number) {
-    line = gk::geoxf::columns_first(line, *cfg_.cli, &columns_);
+  // What became of one line in the first pass.
+  enum class Fate : unsigned char { kCopy, kPoint, kRefused };
+
+  // The lines of c into c.out: the points of the chunk read first, transformed together, then
+  // every line written in order.
+  void transform(gk::geoxf::Chunk& c, const char* name, geoid_set& set) {
     const Side& in = cfg_.from;
     const Side& to = cfg_.to;
-    const gk::geoxf::SplitLine s = gk::geoxf::split_line(line, in.ncoord);
-    if (s.kind == LineKind::kEmpty || s.kind == LineKind::kComment) {
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      out_.put(line);
-      out_.put("\n");
-      return true;
+    const gk::geoxf::Cli& cli = *cfg_.cli;
+    const std::size_t nl = c.lines();
+    thread_local std::vector<gk::geoxf::SplitLine> split;
+    thread_local std::vector<Fate> fate;
+    thread_local std::vector<std::string> why;
+    thread_local std::vector<std::string> columns;  // lines with their chosen columns first
+    thread_local std::vector<std::string_view> text;
+    thread_local std::vector<double> pn, pe, ph, qn, qe, qh;
+    thread_local std::vector<int32_t> pst;
+    split.resize(nl);
+    fate.assign(nl, Fate::kCopy);
+    why.resize(nl);
+    text.resize(nl);
+    if (cli.ncolumns > 0) columns.resize(nl);
+    pn.clear();
+    pe.clear();
+    ph.clear();
+    for (std::size_t i = 0; i < nl; ++i) {
+      const long number = c.first_number + static_cast<long>(i);
+      std::string_view line = c.line(i);
+      text[i] = line;
+      if (number <= cli.skip) continue;  // a header: copied as it is
+      if (c.too_long[i]) {
+        char what[64];
+        std::snprintf(what, sizeof what, "line longer than %zu characters", gk::geoxf::kMaxLine);
+        fate[i] = Fate::kRefused;
+        why[i] = what;
+        continue;
+      }
+      if (cli.ncolumns > 0) line = text[i] = gk::geoxf::columns_first(line, cli, &columns[i]);
+      const gk::geoxf::SplitLine s = gk::geoxf::split_line(line, in.ncoord);
+      split[i] = s;
+      if (s.kind == LineKind::kEmpty || s.kind == LineKind::kComment) continue;
+      if (s.kind == LineKind::kShort) {
+        char what[64];
+        std::snprintf(what, sizeof what, "expected %d coordinates, found %d", in.ncoord, s.count);
+        fate[i] = Fate::kRefused;
+        why[i] = what;
+        continue;
+      }
+      double v[3] = {0.0, 0.0, 0.0};
+      bool ok = true;
+      for (int k = 0; k < in.ncoord && ok; ++k) {
+        const char hemis = in.hemisphere(k) == gk::geoxf::Hemisphere::kNorthSouth ? 'N'
+                           : in.hemisphere(k) == gk::geoxf::Hemisphere::kEastWest  ? 'E'
+                                                                                   : 0;
+        if (!gk::geoxf::read_dms(s.field[k], in.kind(k) == Kind::kAngle, hemis, &v[k]) &&
+            !gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
+                                   in.hemisphere(k))) {
+          char what[128];
+          std::snprintf(what, sizeof what, "coordinate %d \"%.*s\" is not a number", k + 1,
+                        static_cast<int>(std::min<std::size_t>(s.field[k].size(), 64)),
+                        s.field[k].data());
+          fate[i] = Fate::kRefused;
+          why[i] = what;
+          ok = false;
+        }
+      }
+      if (!ok) continue;
+      fate[i] = Fate::kPoint;
+      pn.push_back(in.easting_first ? v[1] : v[0]);
+      pe.push_back(in.easting_first ? v[0] : v[1]);
+      ph.push_back(v[2]);
     }
-    if (s.kind == LineKind::kShort) {
-      char what[64];
-      std::snprintf(what, sizeof what, "expected %d coordinates, found %d", in.ncoord, s.count);
-      refuse(name, number, line, what);
-      return false;
+
+    const std::size_t np = pn.size();
+    qn.resize(np);
+    qe.resize(np);
+    qh.resize(np);
+    pst.resize(np);
+    if (cfg_.itrf.active) {
+      // itrf_trans may put link epochs into the labels: they are the program's own records,
+      // and such a run has one worker.
+      for (std::size_t k = 0; k < np; ++k) {
+        const double p[3] = {pn[k], pe[k], ph[k]};
+        double q[3];
+        pst[k] = gk::geoxf::itrf::transform(cfg_.itrf, const_cast<geo_lab*>(&in.lab),
+                                            const_cast<geo_lab*>(&to.lab), p, q, nullptr);
+        qn[k] = q[0];
+        qe[k] = q[1];
+        qh[k] = q[2];
+      }
+    } else if (np > 0) {
+      cfg_.bridge.transform_n(&in.lab, &to.lab, np, pn.data(), pe.data(), ph.data(), qn.data(),
+                              qe.data(), qh.data(), pst.data(), cfg_.geoid_request, &set, "",
+                              nullptr);
     }
-    double v[3] = {0.0, 0.0, 0.0};
-    for (int k = 0; k < in.ncoord; ++k) {
-      const char hemis = in.hemisphere(k) == gk::geoxf::Hemisphere::kNorthSouth ? 'N'
-                         : in.hemisphere(k) == gk::geoxf::Hemisphere::kEastWest  ? 'E'
-                                                                                 : 0;
-      if (!gk::geoxf::read_dms(s.field[k], in.kind(k) == Kind::kAngle, hemis, &v[k]) &&
-          !gk::geoxf::read_value(s.field[k], unit(in.kind(k)), in.kind(k), &v[k],
-                                 in.hemisphere(k))) {
-        char what[128];
-        std::snprintf(what, sizeof what, "coordinate %d \"%.*s\" is not a number", k + 1,
-                      static_cast<int>(std::min<std::size_t>(s.field[k].size(), 64)),
-                      s.field[k].data());
-        refuse(name, number, line, what);
-        return false;
+
+    StrOut out(c.out);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < nl; ++i) {
+      const long number = c.first_number + static_cast<long>(i);
+      std::string_view line = text[i];
+      switch (fate[i]) {
+        case Fate::kCopy:
+          if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+          out.put(line);
+          out.put("\n");
+          break;
+        case Fate::kRefused: {
+          if (c.too_long[i]) line = std::string_view();  // not repeated
+          if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+          gk::geoxf::put_failed(out, to.ncoord, " ",
+                                std::string(line.empty() ? "" : " ").append(line));
+          char head[64];
+          std::snprintf(head, sizeof head, ":%ld: ", number);
+          c.errs.push_back({out.size(), std::string("geoxf: ") + name + head + why[i] + "\n"});
+          c.all = false;
+          break;
+        }
+        case Fate::kPoint: {
+          const gk::geoxf::SplitLine& s = split[i];
+          const int st = pst[k];
+          const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
+          if (st < ST_TOLERANCE) {
+            gk::geoxf::put_failed(out, to.ncoord, sep, s.rest);
+            c.errs.push_back({out.size(), report(name, number, st, pn[k], pe[k], ph[k])});
+            c.all = false;
+          } else {
+            const double w[3] = {to.easting_first ? qe[k] : qn[k], to.easting_first ? qn[k] : qe[k],
+                                 qh[k]};
+            const Unit* u[3] = {&out_unit(to.kind(0)), &out_unit(to.kind(1)), &out_unit(to.kind(2))};
+            const gk::geoxf::Hemisphere hs[3] = {to.hemisphere(0), to.hemisphere(1), to.hemisphere(2)};
+            gk::geoxf::put_point(out, w, u, to.ncoord, sep, s.rest, st, hs);
+          }
+          ++k;
+          break;
+        }
       }
     }
-    const double n = in.easting_first ? v[1] : v[0];
-    const double e = in.easting_first ? v[0] : v[1];
-    double no = 0.0, eo = 0.0, ho = 0.0, gh = 0.0;
-    int st = 0;
-    if (cfg_.itrf.active) {
-      // itrf_trans may put link epochs into the labels: they are the program's own records.
-      const double p[3] = {n, e, v[2]};
-      double q[3];
-      st = gk::geoxf::itrf::transform(cfg_.itrf, const_cast<geo_lab*>(&in.lab), const_cast<geo_lab*>(&to.lab), p, q,
-                                      nullptr);
-      no = q[0], eo = q[1], ho = q[2];
-    } else {
-      st = cfg_.bridge.transform(&in.lab, &to.lab, n, e, v[2], &no, &eo, &ho, &gh, cfg_.geoid_request, &set_, "",
-                                 nullptr);
-    }
-    const std::string_view sep = s.sep.empty() ? std::string_view(" ") : s.sep;
-    if (st < ST_TOLERANCE) {
-      gk::geoxf::put_failed(out_, to.ncoord, sep, s.rest);
-      report(name, number, st, n, e, v[2]);
-      return false;
-    }
-    const double w[3] = {to.easting_first ? eo : no, to.easting_first ? no : eo, ho};
-    const Unit* u[3] = {&out_unit(to.kind(0)), &out_unit(to.kind(1)), &out_unit(to.kind(2))};
-    const gk::geoxf::Hemisphere hs[3] = {to.hemisphere(0), to.hemisphere(1), to.hemisphere(2)};
-    gk::geoxf::put_point(out_, w, u, to.ncoord, sep, s.rest, st, hs);
-    return true;
   }
 
-  // A line that is not read: placeholders and the line itself on standard output, the reason
-  // on standard error.
-  void refuse(const char* name, long number, std::string_view line, const char* what) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    gk::geoxf::put_failed(out_, cfg_.to.ncoord, " ", std::string(line.empty() ? "" : " ").append(line));
-    out_.flush();
-    std::fprintf(stderr, "geoxf: %s:%ld: %s\n", name, number, what);
-  }
-
-  void report(const char* name, long number, int st, double n, double e, double h) {
+  // The message of a point that was not transformed: the status and its report's lines
+  // without the leading empty line and the padding at their ends.
+  std::string report(const char* name, long number, int st, double n, double e, double h) const {
     char text[GK_STATUS_LNG];
     const char* u = cfg_.from.angular ? "sx" : "m ";
     if (cfg_.from.ncoord == 3) {
@@ -350,23 +463,23 @@ class Transformer {
     } else {
       s_status(text, "gd_trans", st, u, "", n, e, 0.0, 0.0);
     }
-    out_.flush();
-    std::fprintf(stderr, "geoxf: %s:%ld: point not transformed (status %d)\n", name, number, st);
-    // The report's lines without its leading empty line and the padding at their ends.
+    char head[128];
+    std::snprintf(head, sizeof head, ":%ld: point not transformed (status %d)\n", number, st);
+    std::string msg = std::string("geoxf: ") + name + head;
     for (std::string_view r(text); !r.empty();) {
       const std::size_t nl = std::min(r.find('\n'), r.size());
       std::string_view one = r.substr(0, nl);
       r.remove_prefix(std::min(nl + 1, r.size()));
       while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
-      if (!one.empty())
-        std::fprintf(stderr, "  %.*s\n", static_cast<int>(one.size()), one.data());
+      if (!one.empty()) msg.append("  ").append(one).append("\n");
     }
+    return msg;
   }
 
   const Config& cfg_;
   gk::geoxf::OutBuf& out_;
-  std::string columns_;  // the line with its chosen columns first
-  geoid_set set_{};
+  int threads_;
+  std::vector<geoid_set> sets_;  // one per worker: a set's block cache is its thread's own
 };
 
 }  // namespace
@@ -384,6 +497,7 @@ int main(int argc, char** argv) {
   int decimals = 4;
   bool inverse = false;
   int8_t request = 0;
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<const char*> args;
   bool list = false;
   const char* describe_label = nullptr;
@@ -393,7 +507,7 @@ int main(int argc, char** argv) {
 
   // getopt-style options (clusters, long forms, -s, -c) in the form of the loop below.
   static gk::geoxf::Cli cli;
-  static const std::string hooked = std::string(gk::geoxf::itrf::kOptionLetters) + "M";
+  static const std::string hooked = std::string(gk::geoxf::itrf::kOptionLetters) + "Mj";
   gk::geoxf::normalise_args(argc, argv, &cli, hooked.c_str());
   if (cli.exit >= 0) return cli.exit;
   argc = static_cast<int>(cli.argv.size()) - 1;
@@ -432,7 +546,7 @@ int main(int argc, char** argv) {
       gk::geoxf::itrf::take_option(a[1], argv[++i], itrf_options);
       continue;
     }
-    const bool takes_value = std::strchr("dgpuDSM", a[1]) && a[2] == '\0';
+    const bool takes_value = std::strchr("dgpujDSM", a[1]) && a[2] == '\0';
     if (!takes_value) return usage_error("unknown option %s", a);
     if (i + 1 >= argc) return usage_error("option %s needs a value", a);
     const char* v = argv[++i];
@@ -463,6 +577,14 @@ int main(int argc, char** argv) {
         if (n_units == 2) return usage_error("at most two units (%s)", v);
         units[n_units++] = v;
         break;
+      case 'j': {
+        char* end = nullptr;
+        const long j = std::strtol(v, &end, 10);
+        if (end == v || *end != '\0' || j < 1 || j > 256)
+          return usage_error("threads must be 1 to 256, not \"%s\"", v);
+        threads = static_cast<int>(j);
+        break;
+      }
       case 'D':
       case 'S':
         describe_label = v;
@@ -538,7 +660,7 @@ int main(int argc, char** argv) {
   }
 
   static gk::geoxf::OutBuf out(g_results);
-  Transformer tr(cfg, out);
+  Transformer tr(cfg, out, cfg.itrf.active ? 1 : threads);
   bool all = true;
   std::vector<const char*> files(args.begin() + 2, args.end());
   if (files.empty()) files.push_back("-");

@@ -274,7 +274,9 @@ inline SplitLine split_line(std::string_view line, int want) {
 // the file and there is no system call per line.
 class LineReader {
  public:
-  explicit LineReader(FILE* f) : f_(f) {}
+  // interactive: the stream is a terminal; each line is handed out as soon as it is typed
+  // (a block read would wait for the block to fill).
+  explicit LineReader(FILE* f, bool interactive = false) : f_(f), interactive_(interactive) {}
 
   // Next line without its '\n'. False at the end of the stream or on a read error (error()).
   // A line longer than kMaxLine is returned cut at kMaxLine with too_long() set; the rest of
@@ -328,7 +330,8 @@ class LineReader {
         }
         return true;
       }
-      const std::size_t got = std::fread(buf_ + len_, 1, sizeof buf_ - len_, f_);
+      const std::size_t got = interactive_ ? read_line(buf_ + len_, sizeof buf_ - len_)
+                                           : std::fread(buf_ + len_, 1, sizeof buf_ - len_, f_);
       if (got == 0) {
         eof_ = true;
         if (std::ferror(f_)) error_ = true;
@@ -342,8 +345,21 @@ class LineReader {
   long number() const { return number_; }
 
  private:
+  // Up to the next line end (included) or n bytes, whatever comes first.
+  std::size_t read_line(char* p, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+      const int c = std::getc(f_);
+      if (c == EOF) break;
+      p[got++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    return got;
+  }
+
   static constexpr std::size_t kBlock = 1 << 18;
   FILE* f_;
+  bool interactive_ = false;
   char buf_[kBlock + kMaxLine + 1];
   std::size_t pos_ = 0, len_ = 0;
   long number_ = 0;
@@ -401,8 +417,9 @@ class OutBuf {
 
 // One output line for a transformed point: the n values (internal units) in unit units[k],
 // joined by sep, then the rest of the input line, then for a warning status (-1, -2) the
-// column W<status> behind sep.
-inline void put_point(OutBuf& out, const double* values, const Unit* const* units, int n,
+// column W<status> behind sep. Out: OutBuf, or any sink with its reserve, commit and put.
+template <class Out>
+inline void put_point(Out& out, const double* values, const Unit* const* units, int n,
                       std::string_view sep, std::string_view rest, int status,
                       const Hemisphere* hemis = nullptr) {
   char* p = out.reserve(3 * (GK_PUTG_LNG + sep.size()));
@@ -425,7 +442,8 @@ inline void put_point(OutBuf& out, const double* values, const Unit* const* unit
 }
 
 // The line of a point that was not transformed: '*' for each of the n values, then text.
-inline void put_failed(OutBuf& out, int n, std::string_view sep, std::string_view text) {
+template <class Out>
+inline void put_failed(Out& out, int n, std::string_view sep, std::string_view text) {
   for (int k = 0; k < n; ++k) {
     if (k > 0) out.put(sep);
     out.put("*");

@@ -3,7 +3,9 @@
 // heights: two gd_trans calls per point, each of which checks itself as usual.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "geokern.h"
 
@@ -22,6 +24,51 @@ class NationalBridge {
   }
 
   bool used() const { return used_; }
+
+  // transform for count points with gd_trans_n (contiguous arrays; H, Hout and status
+  // required): each point gets what transform gives it. Through the bridge, the points the
+  // first leg passes go on in a second call, so the reports of the first leg all come before
+  // those of the second.
+  int transform_n(const geo_lab* in, const geo_lab* out, std::size_t count, const double* N,
+                  const double* E, const double* H, double* Nout, double* Eout, double* Hout,
+                  int32_t* status, int8_t request, geoid_set* set, const char* usertxt,
+                  FILE* tr_error) const {
+    if (!used_)
+      return gd_trans_n(in, out, count, N, 0, E, 0, H, 0, Nout, 0, Eout, 0, Hout, 0, nullptr, 0,
+                        status, 0, request, set, usertxt, tr_error);
+    gd_trans_n(in, &mid_, count, N, 0, E, 0, H, 0, Nout, 0, Eout, 0, Hout, 0, nullptr, 0, status,
+               0, request, set, usertxt, tr_error);
+    thread_local std::vector<double> n, e, h;
+    thread_local std::vector<int32_t> s2;
+    thread_local std::vector<std::size_t> at;
+    n.clear();
+    e.clear();
+    h.clear();
+    at.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+      if (status[k] < ST_TOLERANCE) continue;
+      at.push_back(k);
+      n.push_back(Nout[k]);
+      e.push_back(Eout[k]);
+      h.push_back(Hout[k]);
+    }
+    s2.resize(at.size());
+    if (!at.empty())
+      gd_trans_n(&mid_, out, at.size(), n.data(), 0, e.data(), 0, h.data(), 0, n.data(), 0,
+                 e.data(), 0, h.data(), 0, nullptr, 0, s2.data(), 0, request, set, usertxt,
+                 tr_error);
+    for (std::size_t j = 0; j < at.size(); ++j) {
+      const std::size_t k = at[j];
+      Nout[k] = n[j];
+      Eout[k] = e[j];
+      Hout[k] = h[j];
+      if (s2[j] < status[k]) status[k] = s2[j];
+    }
+    int worst = 0;
+    for (std::size_t k = 0; k < count; ++k)
+      if (status[k] < worst) worst = status[k];
+    return worst;
+  }
 
   // gd_trans from in to out, through the bridge when prepare() said so. The status is the
   // lower of the two calls'; a failure of the first ends the point.

@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 namespace gk::driver {
 namespace {
 
-// The bridge labels of the regional families, parsed once per process. A failed parse is
-// tried again at the next planning (the definition files may have become reachable).
+// The bridge labels of the regional families, parsed once per thread (the plans of a thread
+// point into them). A failed parse is tried again at the next planning (the definition files
+// may have become reachable).
 class Bridge {
  public:
   explicit Bridge(const char* text) : text_(text) {}
@@ -24,12 +26,12 @@ class Bridge {
   bool ok_ = false;
 };
 
-Bridge dk_tcgeo{"DK_tcgeo_ed50"};
-Bridge dk_geo{"DK_geo_ed50"};
-Bridge gr_geo{"GR_geo_gr96"};
-Bridge gr_nad83g{"GR_geo_nad83g"};
-Bridge fe_utm29{"FE_utm29_euref89"};
-Bridge ee_utm35{"EE_utm35_euref89"};
+thread_local Bridge dk_tcgeo{"DK_tcgeo_ed50"};
+thread_local Bridge dk_geo{"DK_geo_ed50"};
+thread_local Bridge gr_geo{"GR_geo_gr96"};
+thread_local Bridge gr_nad83g{"GR_geo_nad83g"};
+thread_local Bridge fe_utm29{"FE_utm29_euref89"};
+thread_local Bridge ee_utm35{"EE_utm35_euref89"};
 
 const crd_lab& C(const geo_lab* l) { return l->u_c_lab; }
 
@@ -236,8 +238,12 @@ constexpr int kHeightType[5][5] = {{0, 0, -9, -9, -9},
                                    {-9, 3, -9, 0, -9},
                                    {-9, 2, -9, -9, 0}};
 
-// The driver's own height-difference set.
+// The driver's own height-difference set: one opened table for the process, shared by every
+// thread under dh_mutex (its block cache changes with every look-up). Not one per thread: a
+// thread-local object that must close files at thread exit would pin the library in memory.
 geoid_set dh_set{};
+std::mutex dh_mutex;
+
 
 bool parse(const char* text, geo_lab& lab) { return conv_lab(text, &lab, "") == 1; }
 
@@ -264,6 +270,11 @@ void geoid_system(char (&name)[MLBLNG], int16_t in_region, int16_t out_region, b
 }
 
 }  // namespace
+
+int dh_value(const Plan& p, double N, double E, double* value, char* report) {
+  const std::lock_guard lock(dh_mutex);
+  return grid_val(p.dh, p.dh_set, N, E, value, report);
+}
 
 char height_char(const crd_lab& c) {
   if (c.cstm == 1) return 'E';
@@ -368,6 +379,7 @@ int make_plan(Plan& plan, Systems& sys, const geo_lab* in, const geo_lab* out, i
                       0.0);
     const geo_lab* leg2_in = nullptr;
     if (plan.htype == 1 || plan.htype == -1 || plan.htype == 2 || plan.htype == -2) {
+      const std::lock_guard lock(dh_mutex);
       if (dh_set.tab_init != 1 ||
           std::strncmp(dh_set.tables[0].mlb, "dhdnndvr.01", MLBLNG) != 0) {
         if (dh_set.tab_init == 1) geoid_c(&dh_set, 0, nullptr);

@@ -86,6 +86,10 @@ constexpr int level(int cstm) {
 // Height character of a coordinate label; a missing or unreadable one counts as '_'.
 char height_char(const crd_lab& c);
 
+// Height-datum difference at N, E from the plan's height-difference table (grid_val on the
+// set that all threads share, taken in turn).
+int dh_value(const Plan& p, double N, double E, double* value, char* report);
+
 // Plans plan for the pair, its table systems parsed into sys. Returns 0, or the failure status
 // (reported to tr_error).
 int make_plan(Plan& plan, Systems& sys, const geo_lab* in, const geo_lab* out, int8_t request,

@@ -3,10 +3,14 @@
 // below ends the chain.
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <type_traits>
 
 #include "driver/gd_plan.hpp"
 #include "engine/angle.hpp"
+#include "engine/ptg_n.hpp"
 #include "tables/grid_value.hpp"
 #include "geokern.h"
 
@@ -29,9 +33,10 @@ struct Cache {
 };
 
 // gd_trans's plan, and gd_t_val's own, so that a table value asked for between two points of
-// a caller does not cost the caller's plan.
-Cache cache;
-Cache tval_cache;
+// a caller does not cost the caller's plan. One of each per thread: threads never share a plan
+// nor the labels it points into.
+thread_local Cache cache;
+thread_local Cache tval_cache;
 
 bool reusable(const Cache& cache, const geo_lab* in, const geo_lab* out, int8_t request,
               const geoid_set* set) {
@@ -393,7 +398,7 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
         int r = 0;
         double d = 0.0;
         if (p.htype == 1 || p.htype == -1) {
-          r = grid_val(p.dh, p.dh_set, w.n, w.e, &d, errtxt);
+          r = dh_value(p, w.n, w.e, &d, errtxt);
         } else if (p.htype == 2 || p.htype == -2) {
           d = 0.038;
         } else {
@@ -463,10 +468,145 @@ inline int run_flat(const Plan& p, double N, double E, double H, double* Nout, d
   return combined + tstat;
 }
 
+// --- many points per call ------------------------------------------------------------------
+
+// Points per block: the block's working arrays stay in the first-level cache.
+constexpr std::size_t kBlock = 256;
+
+// An array of doubles (or statuses) with a byte stride, as the batch entry point takes it.
+template <typename T>
+struct Strided {
+  T* base;
+  std::size_t stride;
+  decltype(auto) operator[](std::size_t k) const {
+    using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+    return *reinterpret_cast<T*>(reinterpret_cast<Byte*>(base) + k * stride);
+  }
+};
+
+struct Batch {
+  Strided<const double> n, e, h;  // h.base null: height 0
+  Strided<double> no, eo, ho, g;  // ho, g may be null
+  Strided<int32_t> st;            // may be null
+  void put(std::size_t k, double n_, double e_, double h_, double g_, int s) const {
+    no[k] = n_;
+    eo[k] = e_;
+    if (ho.base != nullptr) ho[k] = h_;
+    if (g.base != nullptr) g[k] = g_;
+    if (st.base != nullptr) st[k] = s;
+  }
+};
+
+// Points first..first+m of a reused flat plan, each step run over the whole block. The steps
+// run silent; a point that any step does not pass cleanly is run again on its own through
+// run_flat with the caller's stream, so its outputs, status and report are those of gd_trans,
+// and reports come in the order of the points.
+int run_flat_block(const Plan& p, const Batch& b, std::size_t first, std::size_t m,
+                   const char* usertxt, FILE* tr_error) {
+  double n[kBlock], e[kBlock], h[kBlock];
+  bool redo[kBlock];
+  const bool no_height = p.in_hch == '_' || b.h.base == nullptr;
+  for (std::size_t i = 0; i < m; ++i) {
+    n[i] = b.n[first + i];
+    e[i] = b.e[first + i];
+    h[i] = no_height ? 0.0 : b.h[first + i];
+    redo[i] = !(std::isfinite(n[i]) && std::isfinite(e[i]) && std::isfinite(h[i]));
+  }
+  for (const FlatStep *f = p.flat, *end = p.flat + p.n_flat; f != end; ++f) {
+    switch (f->op) {
+      case FlatStep::kPtg:
+        // The transverse Mercator has a vector kernel; a point it leaves is run again singly.
+        if (gk::engine::ptg_tm_n_serves(f->a, f->dir)) {
+          gk::engine::ptg_tm_n(f->a, f->dir, n, e, redo, m);
+          break;
+        }
+        for (std::size_t i = 0; i < m; ++i)
+          if (!redo[i]) redo[i] = ptg(f->a, f->dir, n[i], e[i], &n[i], &e[i], nullptr, nullptr) != 0;
+        break;
+      case FlatStep::kGtc:
+        for (std::size_t i = 0; i < m; ++i)
+          if (!redo[i])
+            redo[i] = gtc(f->a, f->dir, n[i], e[i], h[i], &n[i], &e[i], &h[i], nullptr, nullptr) != 0;
+        break;
+      default:
+        for (std::size_t i = 0; i < m; ++i)
+          if (!redo[i])
+            redo[i] = ctc(f->a, f->b, n[i], e[i], h[i], &n[i], &e[i], &h[i], nullptr, nullptr) != 0;
+        break;
+    }
+  }
+  int worst = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::size_t k = first + i;
+    if (!redo[i]) {
+      const double hin = no_height ? 0.0 : b.h[k];
+      const double hout = p.flat_h == Plan::kHeightZero ? 0.0 : p.flat_h == Plan::kHeightIn ? hin : h[i];
+      b.put(k, n[i], e[i], hout, 0.0, 0);
+      continue;
+    }
+    double no, eo, ho;
+    const double hin = b.h.base != nullptr ? b.h[k] : 0.0;
+    const int st = run_flat(p, b.n[k], b.e[k], hin, &no, &eo, &ho, usertxt, tr_error);
+    b.put(k, no, eo, ho, 0.0, st);
+    if (st < worst) worst = st;
+  }
+  return worst;
+}
+
+int trans_n(const geo_lab* in, const geo_lab* out, std::size_t count, const Batch& b,
+            int8_t request, geoid_set* set, const char* usertxt, FILE* tr_error) {
+  int worst = 0;
+  std::size_t k = 0;
+  while (k < count) {
+    const std::size_t m = std::min(kBlock, count - k);
+    if (flat_reusable(in, out, request, set)) {
+      worst = std::min(worst, run_flat_block(cache.plan, b, k, m, usertxt, tr_error));
+      k += m;
+      continue;
+    }
+    // A plan to make, or one that takes the general path: point by point as gd_trans, until
+    // a flat plan is in place.
+    double no, eo, ho, g;
+    const double hin = b.h.base != nullptr ? b.h[k] : 0.0;
+    const int st = transform(cache, in, out, b.n[k], b.e[k], hin, &no, &eo, &ho, &g, request, set,
+                             usertxt, tr_error);
+    b.put(k, no, eo, ho, g, st);
+    worst = std::min(worst, st);
+    ++k;
+  }
+  return worst;
+}
+
 }  // namespace
 }  // namespace gk::driver
 
 extern "C" {
+
+GK_API int gd_trans_n(const geo_lab* i_lab, const geo_lab* o_lab, size_t count, const double* N,
+                      size_t N_stride, const double* E, size_t E_stride, const double* H,
+                      size_t H_stride, double* Nout, size_t Nout_stride, double* Eout,
+                      size_t Eout_stride, double* Hout, size_t Hout_stride, double* ghgt,
+                      size_t ghgt_stride, int32_t* status, size_t status_stride, int8_t req_gh,
+                      geoid_set* gh_set, const char* usertxt, FILE* tr_error) {
+  if (count == 0) return 0;
+  if (N == nullptr || E == nullptr || Nout == nullptr || Eout == nullptr)
+    return t_status(tr_error, usertxt, "gd_trans_n(no input or output)", ST_ILLEGAL, "non", "",
+                    0.0, 0.0);
+  const auto stride = [](size_t s, size_t size) { return s == 0 ? size : s; };
+  const gk::driver::Batch b{{N, stride(N_stride, sizeof(double))},
+                            {E, stride(E_stride, sizeof(double))},
+                            {H, stride(H_stride, sizeof(double))},
+                            {Nout, stride(Nout_stride, sizeof(double))},
+                            {Eout, stride(Eout_stride, sizeof(double))},
+                            {Hout, stride(Hout_stride, sizeof(double))},
+                            {ghgt, stride(ghgt_stride, sizeof(double))},
+                            {status, stride(status_stride, sizeof(int32_t))}};
+  try {
+    return gk::driver::trans_n(i_lab, o_lab, count, b, req_gh, gh_set, usertxt, tr_error);
+  } catch (...) {
+    return ST_PROGRAM_FAULT;
+  }
+}
 
 GK_API int gd_trans(const geo_lab* i_lab, const geo_lab* o_lab, double N, double E, double H,
                     double* Nout, double* Eout, double* Hout, double* ghgt, int8_t req_gh,

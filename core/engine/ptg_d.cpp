@@ -24,9 +24,10 @@ using std::numbers::pi;
 constexpr double kTmMax = 2.623395162778;
 constexpr double kConeMaxRadius = 5.72e7;
 
-// Which ellipsoid the caller's coefficient array was last filled for.
-int g_filled = 0;
-int16_t g_ellipsoid = 0;
+// Which ellipsoid the caller's coefficient array was last filled for (per thread: each thread
+// keeps an array of its own).
+thread_local int g_filled = 0;
+thread_local int16_t g_ellipsoid = 0;
 
 const char* fnc_name(int cstm) {
   switch (cstm) {

@@ -1277,6 +1277,41 @@ GK_API int epsg_list(int index, int* code, char* label, size_t label_size, char*
 
 /* >>> driver: gd_trans_n <<< */
 
+/* Transforms count points from i_lab to o_lab: for every point k what
+ * gd_trans(i_lab, o_lab, N[k], E[k], H[k], &Nout[k], &Eout[k], &Hout[k], &ghgt[k], req_gh,
+ * gh_set, usertxt, tr_error) delivers, status[k] exactly, coordinates within 5e-9 m (1e-14 rad;
+ * vector kernels with their own elementary functions do some steps), and the reports of points
+ * that fail or warn written to tr_error in the order of the points. The points are worked in
+ * blocks, each step of the plan over a whole block; nothing is allocated per point.
+ * Arrays are addressed with byte strides, as in PROJ's proj_trans_generic: element k of N is at
+ * (const char*)N + k * N_stride; a stride of 0 means contiguous (sizeof the element). N, E,
+ * Nout and Eout are required; H null gives every point height 0; Hout, ghgt and status may be
+ * null (not written). An output array may be the very input array (same address and stride,
+ * transformed in place) but must not overlap it otherwise.
+ * Returns the lowest status of the points (0 for count 0), or -5 with the report
+ * "gd_trans_n(no input or output)" when a required array is null. */
+GK_API int gd_trans_n(const geo_lab* i_lab, const geo_lab* o_lab, size_t count, const double* N,
+                      size_t N_stride, const double* E, size_t E_stride, const double* H,
+                      size_t H_stride, double* Nout, size_t Nout_stride, double* Eout,
+                      size_t Eout_stride, double* Hout, size_t Hout_stride, double* ghgt,
+                      size_t ghgt_stride, int32_t* status, size_t status_stride, int8_t req_gh,
+                      struct geoid_set* gh_set, const char* usertxt, FILE* tr_error);
+
+/* Concurrent use. Every function of this header may be called from several threads at once,
+ * on these terms:
+ *  - Plans and caches (gd_trans's and gd_t_val's plans, the regional functions' plans and
+ *    bridge labels, set_tpd's descriptor, f_nxt's position, listing positions) are kept per
+ *    thread: each thread sees exactly the behaviour of a single-threaded program, and a plan
+ *    made on one thread is never used by another.
+ *  - Reference data (def_grs.txt, def_dtm.txt, the table directory, the driver's
+ *    height-difference table) is shared by all threads and read under a lock.
+ *  - Caller-owned records are the caller's to share: a geoid_set (its block cache changes with
+ *    every look-up), an output array, the coef array of ptg_d and a report stream must not be
+ *    used by two threads at the same time; label records may be shared read-only.
+ *  - settabdir changes the directory for every thread; call it before transforming, not while
+ *    other threads read reference files. The listings of set_grs and set_dtm keep one position
+ *    for the process. */
+
 /* <<< end driver >>> */
 
 #ifdef __cplusplus

@@ -46,10 +46,10 @@ constexpr std::size_t kMaxWord = 255;
 // Size the caller's listing buffer must have.
 constexpr std::size_t kListLine = 128;
 
-// Process-wide: the running file fallback and the two listing positions.
-bool g_fallback_running = false;
-std::size_t g_sep_list_pos = 0;
-std::size_t g_mlb_list_pos = 0;
+// Per thread: a listing or a fallback parse of one thread is no state of another's.
+thread_local bool g_fallback_running = false;
+thread_local std::size_t g_sep_list_pos = 0;
+thread_local std::size_t g_mlb_list_pos = 0;
 
 enum class Origin { Text, Stream, FallbackStream };
 

@@ -43,7 +43,7 @@ constexpr std::array<Region, 23> kRegions{{
 }};
 
 // Position of the "?" listing; one listing at a time per process.
-std::size_t g_list_pos = 0;
+thread_local std::size_t g_list_pos = 0;  // each thread lists on its own
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ struct DtmFile {
   int list_count = 0;  // entries listed so far
 };
 DtmFile file;
+// The file and its positions are shared by every thread: one call at a time uses them.
+std::recursive_mutex file_mutex;
 
 int open_file() {
   if (file.fp != nullptr) return 0;
@@ -343,6 +346,7 @@ int set_dtm_impl(int nr, char* name, int16_t* p_dtm, char* p_name, char* e_name,
 }  // namespace
 
 void gk::defs::close_dtm_file() {
+  const std::lock_guard lock(file_mutex);
   if (file.fp != nullptr) std::fclose(file.fp);
   file = DtmFile{};
 }
@@ -350,6 +354,7 @@ void gk::defs::close_dtm_file() {
 extern "C" GK_API int16_t set_dtm(int16_t nr, char* name, int16_t* p_dtm, char* p_name,
                                   char* e_name, dtm_shift* shift) {
   try {
+    const std::lock_guard lock(file_mutex);
     return static_cast<int16_t>(set_dtm_impl(nr, name, p_dtm, p_name, e_name, shift));
   } catch (...) {
     return -1;

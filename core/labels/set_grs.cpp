@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -218,6 +219,8 @@ struct GrsFile {
   long list_pos = -1;   // next entry of a running listing; -1: no listing
 };
 GrsFile file;
+// The file and its positions are shared by every thread: one call at a time uses them.
+std::recursive_mutex file_mutex;
 
 // Opens def_grs.txt on first use. 0 when open, else the result of set_grs.
 int open_file() {
@@ -435,6 +438,7 @@ int set_grs_impl(int nr, char* name, grs* g, FILE* stream) {
 }  // namespace
 
 void gk::defs::close_grs_file() {
+  const std::lock_guard lock(file_mutex);
   if (file.fp != nullptr) std::fclose(file.fp);
   file = GrsFile{};
 }
@@ -442,6 +446,7 @@ void gk::defs::close_grs_file() {
 extern "C" GK_API int set_grs(int nr, char* name, grs* g, FILE* stream) {
   try {
     if (g == nullptr) return -2;
+    const std::lock_guard lock(file_mutex);
     return set_grs_impl(nr, name, g, stream);
   } catch (...) {
     return -1;

@@ -130,7 +130,7 @@ int fgetln_n(char* out, std::size_t size, int* items, std::FILE* stream) {
 }  // namespace gk::text
 
 namespace {
-char* g_item = nullptr;  // the item f_nxt returned last
+thread_local char* g_item = nullptr;  // the item f_nxt returned last
 }
 
 extern "C" {

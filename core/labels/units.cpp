@@ -312,7 +312,9 @@ using gk::units::UnitRow;
 extern "C" {
 
 GK_API tpd* set_tpd(const char* unit, int ln, int dec) {
-  static tpd shared{};
+  // One per thread: a caller copies it before its next call, and no other thread's call may
+  // overwrite it in between.
+  thread_local tpd shared{};
   shared = tpd{};
   if (!unit || !*unit) return &shared;
   const UnitRow* row = gk::units::find_unit(std::string_view(unit, strnlen(unit, 8)));

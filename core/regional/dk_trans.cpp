@@ -22,7 +22,8 @@ struct State {
   char out_name[MLBLNG] = "";
   PlanCore plan;
 };
-State g;
+// The bridge labels and the plan of the last pair, one set per thread.
+thread_local State g;
 
 bool set_up() {
   const struct {

@@ -60,7 +60,7 @@ struct CachedName {
   }
 };
 
-CachedName g_to, g_from;
+thread_local CachedName g_to, g_from;  // per thread, like every plan
 
 bool in_dks_open(double N, double E) {
   return 249998.0 < N && N < 290002.0 && 99998.0 < E && E < 140002.0;

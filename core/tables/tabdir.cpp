@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "geokern.h"
 #include "platform/install_dir.hpp"
@@ -31,6 +32,8 @@ namespace {
 
 char tab_dir[gk::tables::kTabDirSize] = "";
 bool set_by_caller = false;  // settabdir has given the directory (or its "/geoids/" default)
+// Guards both: readers on several threads may fill in the default at the same time.
+std::mutex dir_mutex;
 
 // Copies `text` into tab_dir when it fits, adding the separator when `add_sep` and it lacks one.
 bool store(const char* text, bool add_sep) {
@@ -60,6 +63,7 @@ void fill_default() {
 }  // namespace
 
 extern "C" GK_API char* settabdir(const char* dir) {
+  const std::lock_guard lock(dir_mutex);
   if (dir != nullptr && dir[0] != '\0') {
     // A text that does not fit is refused: a cut path would name another directory.
     if (store(dir, false)) set_by_caller = true;
@@ -71,6 +75,7 @@ extern "C" GK_API char* settabdir(const char* dir) {
 }
 
 extern "C" GK_API const char* gettabdir(void) {
+  const std::lock_guard lock(dir_mutex);
   fill_default();
   return tab_dir;
 }
@@ -85,7 +90,12 @@ bool usable_file(const std::string& path) {
 std::string reference_file(std::string_view name) {
   std::string here(name);
   if (usable_file(here)) return here;
-  std::string there = std::string(gettabdir()) + here;
+  std::string there;
+  {
+    const std::lock_guard lock(dir_mutex);
+    fill_default();
+    there = std::string(tab_dir) + here;
+  }
   if (usable_file(there)) return there;
   return {};
 }

@@ -765,3 +765,39 @@ TEST_F(GeoxfProgram, EstonianAndFaroeseSystems) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chunks on several threads: the output and the messages are byte for byte those of one
+// thread, on a file of several chunks with comments, bad lines, failing points and
+// pass-through columns.
+TEST_F(GeoxfProgram, ThreadsGiveTheOutputOfOneThread) {
+  const std::string fixture = slurp(kFixture);
+  std::string text;
+  for (int i = 0; text.size() < 600000; ++i) {
+    text += fixture;
+    text += "6175804.022 3e7 far " + std::to_string(i) + "\n# block " + std::to_string(i) + "\n";
+    text += "6175804.022,724351.929,cph," + std::to_string(i) + "\n";
+  }
+  const std::string file = dir_ + "/many";
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << text;
+  }
+  const Result one = run("-j 1 utm32_euref89 geo_euref89 " + file);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_GT(std::count(one.out.begin(), one.out.end(), '\n'), 3 * 4096);
+  EXPECT_NE(one.err.find("point not transformed (status -3)"), std::string::npos);
+  for (const char* j : {"-j 2", "-j 3"}) {
+    SCOPED_TRACE(j);
+    const Result more = run(std::string(j) + " utm32_euref89 geo_euref89 " + file);
+    EXPECT_EQ(more.status, one.status);
+    EXPECT_TRUE(more.out == one.out);
+    EXPECT_TRUE(more.err == one.err);
+  }
+  std::remove(file.c_str());
+  const Result bad = run("-j 0 utm32_euref89 geo_euref89", "");
+  EXPECT_EQ(bad.status, 2);
+}
+
+}  // namespace
