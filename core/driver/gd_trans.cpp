@@ -570,6 +570,9 @@ int trans_n(const geo_lab* in, const geo_lab* out, std::size_t count, const Batc
     const double hin = b.h.base != nullptr ? b.h[k] : 0.0;
     const int st = transform(cache, in, out, b.n[k], b.e[k], hin, &no, &eo, &ho, &g, request, set,
                              usertxt, tr_error);
+    // A clean point that put a flat plan in place is worked again with its block, so that its
+    // result does not depend on whether the plan was there before the call.
+    if (st == 0 && flat_reusable(in, out, request, set)) continue;
     b.put(k, no, eo, ho, g, st);
     worst = std::min(worst, st);
     ++k;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Times Transformer.transform on 10 million points against the same gd_trans loop in C++ over
-plain arrays (no NumPy, no Python), in one run, and prints the ratio.
+"""Times Transformer.transform on 10 million points against one call of the C batch path
+(gd_trans_n) over plain arrays (no NumPy, no Python), in one run, and prints the ratio.
 
     PYTHONPATH=build/python GEOKERN_TABDIR=data /usr/bin/python3 python/bench/bench_transform.py
 """
@@ -30,7 +30,7 @@ def main():
         best_c = min(best_c, _geokern._bench_c_path(SRC, DST, COUNT))
     print("%d points %s -> %s" % (COUNT, SRC, DST))
     print("Python (NumPy in and out): %.1f ns/point" % (best_py / COUNT * 1e9))
-    print("C loop over gd_trans:      %.1f ns/point" % (best_c / COUNT * 1e9))
+    print("C batch path gd_trans_n:  %.1f ns/point" % (best_c / COUNT * 1e9))
     print("ratio Python / C: %.3f" % (best_py / best_c))
 
 

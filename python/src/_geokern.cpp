@@ -1,10 +1,10 @@
 // The geokern Python extension: transformers over NumPy arrays on the core's C interface.
 //
-// Inputs are read in place when they are float64 (any strides: no copy); other dtypes are
-// converted once. The work runs with the GIL released. The core's driver keeps process-wide
-// plans, so calls into it are serialised by one lock of this module, taken per block of
-// points: transformations in other threads take turns with a long one instead of waiting
-// for its end.
+// Inputs are read in place when they are float64 with a positive stride (no copy); other
+// dtypes are converted once, and angles and broadcast scalars go through a block buffer. The
+// work runs with the GIL released, on the core's batch path, and without a lock of this module:
+// the core keeps its plans per thread. Only the label reader, which writes to stdout, and the
+// table directory are serialised.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -27,9 +27,9 @@ namespace py = pybind11;
 namespace {
 
 constexpr double kDeg = 0.017453292519943295;  // pi / 180
+// Guards what is not per thread: the stdout swap of read_label and the table directory.
 std::mutex g_core;
-// Points transformed under one hold of g_core: long enough that taking the lock costs nothing
-// beside the work, short enough (well under a millisecond) that other threads get their turns.
+// Points per call of the batch path: its converted-input buffers stay in the cache.
 constexpr py::ssize_t kBlock = 4096;
 
 struct LabelError : std::runtime_error {
@@ -154,10 +154,7 @@ class Transformer {
     load(src, &from_);
     load(dst, &to_);
   }
-  ~Transformer() {
-    std::lock_guard<std::mutex> hold(g_core);
-    geoid_c(&set_, 0, nullptr);
-  }
+  ~Transformer() { geoid_c(&set_, 0, nullptr); }
   Transformer(const Transformer&) = delete;
   Transformer& operator=(const Transformer&) = delete;
 
@@ -168,25 +165,47 @@ class Transformer {
     const double fi = from_.angular ? kDeg : 1.0;
     const double fo = to_.angular ? 1.0 / kDeg : 1.0;
     py::ssize_t failed = 0;
-    py::gil_scoped_release free;
-    for (py::ssize_t start = 0; start < count; start += kBlock) {
-      const py::ssize_t end = std::min(count, start + kBlock);
-      std::lock_guard<std::mutex> hold(g_core);
-      for (py::ssize_t i = start; i < end; ++i) {
-        double a = 0, b = 0, c = 0, gh = 0;
-        const double hin = h != nullptr ? h->at(i) : 0.0;
-        const int s = gd_trans(&from_.lab, &to_.lab, n.at(i) * fi, e.at(i) * fi, hin, &a, &b,
-                               &c, &gh, request_, &set_, "", nullptr);
-        if (s < ST_TOLERANCE) {
-          ++failed;
-          a = b = c = std::nan("");
+    const py::ssize_t cap = std::min(count, kBlock);
+    std::vector<double> buf(static_cast<std::size_t>(3 * cap));
+    // The transformer's geoid set keeps its open tables between calls, but a set may serve
+    // one thread at a time: a call that finds it busy opens its own.
+    std::unique_lock<std::mutex> own(set_lock_, std::try_to_lock);
+    geoid_set local{};
+    geoid_set* set = own.owns_lock() ? &set_ : &local;
+    {
+      py::gil_scoped_release free;
+      for (py::ssize_t start = 0; start < count; start += kBlock) {
+        const py::ssize_t m = std::min(count - start, kBlock);
+        // The array itself where the core can read it as it is, else a converted copy.
+        auto input = [&](const View& v, double* b, double f, std::size_t* stride) {
+          if (f == 1.0 && v.stride > 0) {
+            *stride = static_cast<std::size_t>(v.stride);
+            return reinterpret_cast<const double*>(v.data + start * v.stride);
+          }
+          for (py::ssize_t i = 0; i < m; ++i) b[i] = v.at(start + i) * f;
+          *stride = sizeof(double);
+          return static_cast<const double*>(b);
+        };
+        std::size_t sn = 0, se = 0, sh = 0;
+        const double* pn = input(n, buf.data(), fi, &sn);
+        const double* pe = input(e, buf.data() + cap, fi, &se);
+        const double* ph = h != nullptr ? input(*h, buf.data() + 2 * cap, 1.0, &sh) : nullptr;
+        gd_trans_n(&from_.lab, &to_.lab, static_cast<std::size_t>(m), pn, sn, pe, se, ph, sh,
+                   no + start, 0, eo + start, 0, ho != nullptr ? ho + start : nullptr, 0,
+                   nullptr, 0, st + start, 0, request_, set, "", nullptr);
+        for (py::ssize_t i = start; i < start + m; ++i) {
+          if (st[i] < ST_TOLERANCE) {
+            ++failed;
+            no[i] = eo[i] = std::nan("");
+            if (ho != nullptr) ho[i] = std::nan("");
+          } else if (fo != 1.0) {
+            no[i] *= fo;
+            eo[i] *= fo;
+          }
         }
-        no[i] = a * fo;
-        eo[i] = b * fo;
-        if (ho != nullptr) ho[i] = c;
-        st[i] = s;
       }
     }
+    geoid_c(&local, 0, nullptr);
     return failed;
   }
 
@@ -239,6 +258,7 @@ class Transformer {
   Side from_, to_;
   std::string geoid_;
   int8_t request_ = 0;
+  std::mutex set_lock_;
   geoid_set set_{};
 };
 
@@ -284,50 +304,45 @@ py::array_t<double> geoid_height(const py::object& n, const py::object& e,
   {
     std::lock_guard<std::mutex> hold(g_core);
     load(label, &s);
-    char report[GK_STATUS_LNG] = "";
-    if (geoid_i("STD", GEOID, &set, report) < 0)
-      failure = "the standard geoid tables could not be opened in " + std::string(gettabdir());
   }
+  char report[GK_STATUS_LNG] = "";
+  if (geoid_i("STD", GEOID, &set, report) < 0)
+    failure = "the standard geoid tables could not be opened in " + std::string(gettabdir());
   if (failure.empty()) {
     const double f = s.angular ? kDeg : 1.0;
     py::gil_scoped_release free;
-    for (py::ssize_t start = 0; start < count; start += kBlock) {
-      const py::ssize_t end = std::min(count, start + kBlock);
-      std::lock_guard<std::mutex> hold(g_core);
-      for (py::ssize_t i = start; i < end; ++i) {
-        double v = 0.0;
-        const int st = gd_t_val(&s.lab, vn.at(i) * f, ve.at(i) * f, &v, &set, nullptr);
-        o[i] = st < ST_TOLERANCE ? std::nan("") : v;
-      }
+    for (py::ssize_t i = 0; i < count; ++i) {
+      double v = 0.0;
+      const int st = gd_t_val(&s.lab, vn.at(i) * f, ve.at(i) * f, &v, &set, nullptr);
+      o[i] = st < ST_TOLERANCE ? std::nan("") : v;
     }
   }
-  {
-    std::lock_guard<std::mutex> hold(g_core);
-    geoid_c(&set, 0, nullptr);
-  }
+  geoid_c(&set, 0, nullptr);
   if (!failure.empty()) throw std::runtime_error(failure);
   return out;
 }
 
-// The C path the Python call is measured against: the same gd_trans loop over plain
-// contiguous arrays, no NumPy; seconds for count points.
+// The C path the Python call is measured against: gd_trans_n over plain contiguous arrays,
+// no NumPy; seconds for count points.
 double bench_c_path(const std::string& src, const std::string& dst, py::ssize_t count) {
   Side a, b;
-  load(src, &a);
-  load(dst, &b);
-  std::vector<double> n(static_cast<std::size_t>(count)), e(n.size()), no(n.size()), eo(n.size());
-  for (std::size_t i = 0; i < n.size(); ++i) {
+  {
+    std::lock_guard<std::mutex> hold(g_core);
+    load(src, &a);
+    load(dst, &b);
+  }
+  const auto size = static_cast<std::size_t>(count);
+  std::vector<double> n(size), e(size), no(size), eo(size);
+  std::vector<int32_t> st(size);
+  for (std::size_t i = 0; i < size; ++i) {
     n[i] = 6100000.0 + static_cast<double>(i % 1000) * 100.0;
     e[i] = 500000.0 + static_cast<double>(i % 997) * 100.0;
   }
   geoid_set set{};
   py::gil_scoped_release free;
-  std::lock_guard<std::mutex> hold(g_core);
   const auto t0 = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < n.size(); ++i) {
-    double h = 0, gh = 0;
-    gd_trans(&a.lab, &b.lab, n[i], e[i], 0.0, &no[i], &eo[i], &h, &gh, 0, &set, "", nullptr);
-  }
+  gd_trans_n(&a.lab, &b.lab, size, n.data(), 0, e.data(), 0, nullptr, 0, no.data(), 0,
+             eo.data(), 0, nullptr, 0, nullptr, 0, st.data(), 0, 0, &set, "", nullptr);
   const auto t1 = std::chrono::steady_clock::now();
   geoid_c(&set, 0, nullptr);
   return std::chrono::duration<double>(t1 - t0).count();

@@ -67,9 +67,11 @@ def test_results_equal_gd_trans_point_by_point(src, dst, geographic_in, h):
         s, no, eo, ho = core.trans(a, b, n[i] * f, e[i] * f, hh[i] if h else 0.0)
         assert st[i] == s
         if s >= -2:
-            assert out[0][i] == no * g and out[1][i] == eo * g
+            # The batch path agrees with gd_trans to 5e-9 m and 1e-14 rad.
+            tol = 1e-14 * g if g != 1.0 else 5e-9
+            assert abs(out[0][i] - no * g) <= tol and abs(out[1][i] - eo * g) <= tol
             if h:
-                assert out[2][i] == ho
+                assert abs(out[2][i] - ho) <= 5e-9
         else:
             assert math.isnan(out[0][i]) and math.isnan(out[1][i])
 
@@ -153,28 +155,32 @@ def test_inputs_are_read_in_place_whatever_their_layout():
         t.transform(np.zeros((2, 2)), np.zeros((2, 2)))
 
 
-def test_threads_taking_turns_get_their_own_results():
-    # Arrays longer than the blocks the core is locked for, so that the threads' blocks
-    # interleave and the driver switches between the label pairs within one call.
+def test_threads_at_once_get_their_own_results():
+    # Arrays of several blocks, so that the threads run the core at the same time on
+    # different label pairs, half of them on transformers of their own and half on shared
+    # ones (whose geoid set only one call may use at a time; the geoid pair needs it).
     rng = np.random.default_rng(11)
     n = rng.uniform(6050000, 6400000, 30000)
     e = rng.uniform(450000, 700000, 30000)
+    h = rng.uniform(-10, 200, 30000)
     pairs = [("utm32_euref89", "geo_euref89"), ("utm32_ed50", "utm33_euref89"),
-             ("EPSG:25832", "EPSG:4326")]
-    alone = [geokern.Transformer(a, b).transform(n, e) for a, b in pairs]
-    got = [None] * 6
+             ("EPSG:25832", "EPSG:4326"), ("utm32Nwgs84", "geoEwgs84")]
+    alone = [geokern.Transformer(a, b).transform(n, e, h) for a, b in pairs]
+    shared = [geokern.Transformer(a, b) for a, b in pairs]
+    got = [None] * 16
 
     def work(k):
-        a, b = pairs[k % 3]
-        got[k] = geokern.Transformer(a, b).transform(n, e)
+        t = shared[k % 4] if k >= 8 else geokern.Transformer(*pairs[k % 4])
+        got[k] = t.transform(n, e, h)
 
-    threads = [threading.Thread(target=work, args=(k,)) for k in range(6)]
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(16)]
     for t in threads:
         t.start()
     for t in threads:
         t.join()
-    for k in range(6):
-        assert all(np.array_equal(x, y) for x, y in zip(got[k], alone[k % 3])), pairs[k % 3]
+    assert not np.isnan(alone[3][2]).any()
+    for k in range(16):
+        assert all(np.array_equal(x, y) for x, y in zip(got[k], alone[k % 4])), pairs[k % 4]
 
 
 def test_pickled_transformer_gives_the_same_results():

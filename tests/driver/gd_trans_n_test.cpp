@@ -211,6 +211,29 @@ TEST(GdTransN, CasesPassWarnAndFail) {
   EXPECT_NE(w.report.find("batch"), std::string::npos);
 }
 
+// A point's result does not depend on the plan the thread held before the call: the first
+// call plans (its first point goes through the planning path), the second finds the plan
+// in place; both give the same bits for every point.
+TEST(GdTransN, SameBitsWithAndWithoutAPlanInPlace) {
+  for (const Pair& pr : kPairs) {
+    SCOPED_TRACE(std::string(pr.from) + " -> " + pr.to);
+    const geo_lab in = label(pr.from), out = label(pr.to);
+    const geo_lab other = label("geo_wgs84");
+    const Points p = points_of(in);
+    double n, e, h, g;
+    gd_trans(&other, &other, 0.9, 0.2, 0.0, &n, &e, &h, &g, 0, nullptr, "", nullptr);
+    const Want first = batch(in, out, p, 9, pr.request);
+    const Want again = batch(in, out, p, 9, pr.request);
+    for (size_t k = 0; k < 9; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(first.st[k], again.st[k]);
+      EXPECT_EQ(std::memcmp(&first.n[k], &again.n[k], sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&first.e[k], &again.e[k], sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&first.h[k], &again.h[k], sizeof(double)), 0);
+    }
+  }
+}
+
 // Interleaved N, E, H records transformed in place, and a null height, ghgt and status.
 TEST(GdTransN, StridedInPlaceAndOptionalArrays) {
   const geo_lab in = label("utm32_euref89"), out = label("geo_rt90g");
