@@ -73,10 +73,13 @@ class Transformer:
     def target(self):
         return self._t.target_label
 
-    def transform(self, n, e, h=None, errors="raise"):
+    def transform(self, n, e, h=None, errors="raise", inplace=False):
         """Transforms arrays (or scalars) of northings/latitudes ``n`` and eastings/longitudes
         ``e``, and heights ``h`` when given. Returns ``(n, e)`` or ``(n, e, h)`` as float64
         arrays. float64 inputs are read in place, whatever their strides.
+
+        ``inplace=True`` writes the results into ``n``, ``e`` (and ``h``), which must then be
+        writable one-dimensional float64 arrays, and returns them: no new arrays are made.
 
         ``errors="raise"``: a point that cannot be transformed raises TransformError naming the
         first one. ``errors="status"``: nothing is raised; the per-point statuses (int32: 0
@@ -84,7 +87,7 @@ class Transformer:
         are returned as a last array."""
         if errors not in ("raise", "status"):
             raise ValueError("errors must be 'raise' or 'status', not %r" % (errors,))
-        return self._t.transform(n, e, h, errors == "status")
+        return self._t.transform(n, e, h, errors == "status", bool(inplace))
 
 
 def describe(label):

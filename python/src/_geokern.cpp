@@ -10,7 +10,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -158,15 +158,31 @@ class Transformer {
   Transformer(const Transformer&) = delete;
   Transformer& operator=(const Transformer&) = delete;
 
-  // Transforms n points; returns the number of failures (status below -2). Output and status
-  // arrays are contiguous.
-  py::ssize_t run(const View& n, const View& e, const View* h, py::ssize_t count, double* no,
-                  double* eo, double* ho, int32_t* st) {
+  // An output array: element i at data + i * stride bytes.
+  struct Out {
+    char* data = nullptr;
+    py::ssize_t stride = 0;
+    double& operator[](py::ssize_t i) const {
+      return *reinterpret_cast<double*>(data + i * stride);
+    }
+  };
+
+  // The first failed point (status below -2) and the number of them.
+  struct Failures {
+    py::ssize_t count = 0, first = -1;
+    int status = 0;
+  };
+
+  // Transforms count points into no, eo (and ho); st receives the statuses when not null.
+  // Failed points get NaN.
+  Failures run(const View& n, const View& e, const View* h, py::ssize_t count, Out no, Out eo,
+               const Out* ho, int32_t* st) {
     const double fi = from_.angular ? kDeg : 1.0;
     const double fo = to_.angular ? 1.0 / kDeg : 1.0;
-    py::ssize_t failed = 0;
+    Failures failed;
     const py::ssize_t cap = std::min(count, kBlock);
     std::vector<double> buf(static_cast<std::size_t>(3 * cap));
+    std::vector<int32_t> own_st(st == nullptr ? static_cast<std::size_t>(cap) : 0);
     // The transformer's geoid set keeps its open tables between calls, but a set may serve
     // one thread at a time: a call that finds it busy opens its own.
     std::unique_lock<std::mutex> own(set_lock_, std::try_to_lock);
@@ -190,14 +206,30 @@ class Transformer {
         const double* pn = input(n, buf.data(), fi, &sn);
         const double* pe = input(e, buf.data() + cap, fi, &se);
         const double* ph = h != nullptr ? input(*h, buf.data() + 2 * cap, 1.0, &sh) : nullptr;
-        gd_trans_n(&from_.lab, &to_.lab, static_cast<std::size_t>(m), pn, sn, pe, se, ph, sh,
-                   no + start, 0, eo + start, 0, ho != nullptr ? ho + start : nullptr, 0,
-                   nullptr, 0, st + start, 0, request_, set, "", nullptr);
+        int32_t* bst = st != nullptr ? st + start : own_st.data();
+        const int worst = gd_trans_n(
+            &from_.lab, &to_.lab, static_cast<std::size_t>(m), pn, sn, pe, se, ph, sh,
+            &no[start], static_cast<std::size_t>(no.stride), &eo[start],
+            static_cast<std::size_t>(eo.stride), ho != nullptr ? &(*ho)[start] : nullptr,
+            ho != nullptr ? static_cast<std::size_t>(ho->stride) : 0, nullptr, 0, bst, 0,
+            request_, set, "", nullptr);
+        if (worst >= ST_TOLERANCE) {
+          if (fo != 1.0)
+            for (py::ssize_t i = start; i < start + m; ++i) {
+              no[i] *= fo;
+              eo[i] *= fo;
+            }
+          continue;
+        }
         for (py::ssize_t i = start; i < start + m; ++i) {
-          if (st[i] < ST_TOLERANCE) {
-            ++failed;
+          const int32_t si = bst[i - start];
+          if (si < ST_TOLERANCE) {
+            if (failed.count++ == 0) {
+              failed.first = i;
+              failed.status = si;
+            }
             no[i] = eo[i] = std::nan("");
-            if (ho != nullptr) ho[i] = std::nan("");
+            if (ho != nullptr) (*ho)[i] = std::nan("");
           } else if (fo != 1.0) {
             no[i] *= fo;
             eo[i] *= fo;
@@ -209,8 +241,21 @@ class Transformer {
     return failed;
   }
 
+  // An array the results may be written into: float64, one-dimensional, writable, with a
+  // positive stride.
+  static py::array writable(const py::object& obj, const char* what) {
+    if (!py::isinstance<py::array>(obj))
+      throw py::type_error(std::string("inplace: ") + what + " must be a NumPy array");
+    py::array a = py::reinterpret_borrow<py::array>(obj);
+    if (!a.dtype().is(py::dtype::of<double>()) || a.ndim() != 1 || !a.writeable() ||
+        a.strides(0) <= 0)
+      throw py::value_error(std::string("inplace: ") + what +
+                            " must be a writable one-dimensional float64 array");
+    return a;
+  }
+
   py::object transform(const py::object& n, const py::object& e, const py::object& h,
-                       bool statuses) {
+                       bool statuses, bool inplace) {
     const View vn = view(n, "n"), ve = view(e, "e");
     View vh;
     const bool with_h = !h.is_none();
@@ -223,25 +268,36 @@ class Transformer {
     View* all[3] = {const_cast<View*>(&vn), const_cast<View*>(&ve), with_h ? &vh : nullptr};
     for (View* v : all)
       if (v != nullptr && v->n == 1) v->stride = 0;
-    py::array_t<double> no(count), eo(count);
-    py::array_t<double> ho(with_h ? count : 0);
-    py::array_t<int32_t> st(count);
-    const py::ssize_t failed = run(vn, ve, with_h ? &vh : nullptr, count, no.mutable_data(),
-                                   eo.mutable_data(), with_h ? ho.mutable_data() : nullptr,
-                                   st.mutable_data());
-    if (failed > 0 && !statuses) {
-      const int32_t* s = st.data();
-      py::ssize_t first = 0;
-      while (s[first] >= ST_TOLERANCE) ++first;
-      throw TransformFailed(first, s[first], failed, count);
+    py::array no, eo, ho;
+    if (inplace) {
+      no = writable(n, "n");
+      eo = writable(e, "e");
+      if (with_h) ho = writable(h, "h");
+      if (no.shape(0) != count || eo.shape(0) != count || (with_h && ho.shape(0) != count))
+        throw py::value_error("inplace: n, e and h must have the same length");
+      if (no.data() == eo.data() || (with_h && (ho.data() == no.data() || ho.data() == eo.data())))
+        throw py::value_error("inplace: n, e and h must be different arrays");
+    } else {
+      no = py::array_t<double>(count);
+      eo = py::array_t<double>(count);
+      if (with_h) ho = py::array_t<double>(count);
     }
-    py::tuple out(2 + (with_h ? 1 : 0) + (statuses ? 1 : 0));
+    auto out = [](py::array& a) {
+      return Out{static_cast<char*>(a.mutable_data()), a.ndim() == 0 ? 0 : a.strides(0)};
+    };
+    const Out oh = with_h ? out(ho) : Out{};
+    py::array_t<int32_t> st(statuses ? count : 0);
+    const Failures failed = run(vn, ve, with_h ? &vh : nullptr, count, out(no), out(eo),
+                                with_h ? &oh : nullptr, statuses ? st.mutable_data() : nullptr);
+    if (failed.count > 0 && !statuses)
+      throw TransformFailed{failed.first, failed.status, failed.count, count};
+    py::tuple res(2 + (with_h ? 1 : 0) + (statuses ? 1 : 0));
     int k = 0;
-    out[k++] = no;
-    out[k++] = eo;
-    if (with_h) out[k++] = ho;
-    if (statuses) out[k++] = st;
-    return out;
+    res[k++] = no;
+    res[k++] = eo;
+    if (with_h) res[k++] = ho;
+    if (statuses) res[k++] = st;
+    return res;
   }
 
   struct TransformFailed {
@@ -323,7 +379,7 @@ py::array_t<double> geoid_height(const py::object& n, const py::object& e,
 }
 
 // The C path the Python call is measured against: gd_trans_n over plain contiguous arrays,
-// no NumPy; seconds for count points.
+// no NumPy; seconds of the thread's CPU time for count points.
 double bench_c_path(const std::string& src, const std::string& dst, py::ssize_t count) {
   Side a, b;
   {
@@ -340,12 +396,14 @@ double bench_c_path(const std::string& src, const std::string& dst, py::ssize_t 
   }
   geoid_set set{};
   py::gil_scoped_release free;
-  const auto t0 = std::chrono::steady_clock::now();
+  // Thread CPU time: the figure is a ratio, and the machine may be busy with other work.
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
   gd_trans_n(&a.lab, &b.lab, size, n.data(), 0, e.data(), 0, nullptr, 0, no.data(), 0,
              eo.data(), 0, nullptr, 0, nullptr, 0, st.data(), 0, 0, &set, "", nullptr);
-  const auto t1 = std::chrono::steady_clock::now();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
   geoid_c(&set, 0, nullptr);
-  return std::chrono::duration<double>(t1 - t0).count();
+  return static_cast<double>(t1.tv_sec - t0.tv_sec) + 1e-9 * static_cast<double>(t1.tv_nsec - t0.tv_nsec);
 }
 
 }  // namespace
@@ -376,7 +434,7 @@ PYBIND11_MODULE(_geokern, m) {
       .def(py::init<const std::string&, const std::string&, const std::string&>(), py::arg("src"),
            py::arg("dst"), py::arg("geoid") = "auto")
       .def("transform", &Transformer::transform, py::arg("n"), py::arg("e"),
-           py::arg("h") = py::none(), py::arg("statuses") = false)
+           py::arg("h") = py::none(), py::arg("statuses") = false, py::arg("inplace") = false)
       .def_property_readonly("source_text", [](const Transformer& t) { return t.from().text; })
       .def_property_readonly("target_text", [](const Transformer& t) { return t.to().text; })
       .def_property_readonly("source_label", [](const Transformer& t) { return t.from().label; })

@@ -155,6 +155,32 @@ def test_inputs_are_read_in_place_whatever_their_layout():
         t.transform(np.zeros((2, 2)), np.zeros((2, 2)))
 
 
+def test_inplace_writes_into_the_given_arrays():
+    t = geokern.Transformer("utm32_euref89", "geo_euref89")
+    pts = np.array([[6175804.022, 724351.929, 1.0], [6100000.0, 500000.0, 2.0],
+                    [6300000.0, 600000.0, 3.0]])
+    lat, lon = t.transform(pts[:, 0], pts[:, 1])
+    view = pts.copy()
+    res = t.transform(view[:, 0], view[:, 1], inplace=True)  # strided views of one array
+    assert np.array_equal(view[:, 0], lat) and np.array_equal(view[:, 1], lon)
+    assert np.shares_memory(res[0], view) and np.array_equal(view[:, 2], [1.0, 2.0, 3.0])
+    # Failed points become NaN in place; statuses as without inplace.
+    n, e = np.array([6175804.022, 6175804.022]), np.array([724351.929, np.nan])
+    _, _, st = t.transform(n, e, errors="status", inplace=True)
+    assert st[0] == 0 and st[1] < -2 and math.isnan(n[1]) and not math.isnan(n[0])
+    # Only arrays the results can go into.
+    a = np.array([6175804.022])
+    for bad_n, bad_e, why in [([6175804.022], [724351.929], "NumPy array"),
+                              (a.astype(np.float32), np.array([724351.929]), "float64"),
+                              (a, a, "different arrays")]:
+        with pytest.raises((TypeError, ValueError), match=why):
+            t.transform(bad_n, bad_e, inplace=True)
+    ro = np.array([724351.929])
+    ro.flags.writeable = False
+    with pytest.raises(ValueError, match="writable"):
+        t.transform(a.copy(), ro, inplace=True)
+
+
 def test_threads_at_once_get_their_own_results():
     # Arrays of several blocks, so that the threads run the core at the same time on
     # different label pairs, half of them on transformers of their own and half on shared
