@@ -1,6 +1,7 @@
-// Per-point cost of the wrapper: GEOXF_Transform by labels and GEOXF_TransformViaHandle,
-// against gd_trans called directly, both from the static core linked here and from the very
-// libGeoKern.so the wrapper loaded (the fair comparison: same code, same build of it).
+// Per-point cost of the wrapper: GEOXF_Transform by labels, GEOXF_TransformViaHandle and the
+// array call GEOXF_TransformArrayViaHandle, against gd_trans (and gd_trans_n) called directly,
+// both from the static core linked here and from the very libGeoKern.so the wrapper loaded
+// (the fair comparison: same code, same build of it).
 //
 // Cases: UTM 32 -> geographic (one projection: the wrapper's share is largest) and
 // UTM 32 -> UTM 33 (two projections), ETRS89 throughout.
@@ -8,7 +9,9 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "geokern.h"
@@ -110,10 +113,61 @@ void BM_GEOXF_Transform(benchmark::State& state) {
   state.SetLabel(std::string(c[0]) + " -> " + c[1]);
 }
 
+// The array call over the same points, against the loop of GEOXF_TransformViaHandle above
+// (the ratio of the two is the figure to report) and gd_trans_n of the loaded core called
+// directly (what the wrapper adds to it).
+void BM_GEOXF_TransformArrayViaHandle(benchmark::State& state) {
+  loaded_gd_trans();
+  const auto& c = kCases[state.range(0)];
+  GEOXF_HANDLE in = GEOXF_CreateProjectionHandle(c[0]);
+  GEOXF_HANDLE out = GEOXF_CreateProjectionHandle(c[1]);
+  const Points& p = points();
+  std::vector<double> x(kPoints), y(kPoints), z(kPoints);
+  std::vector<int> status(kPoints), result(kPoints);
+  for (auto _ : state) {
+    GEOXF_TransformArrayViaHandle(in, out, kPoints, p.e.data(), p.n.data(), nullptr, x.data(),
+                                  y.data(), z.data(), status.data(), result.data());
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+  state.SetLabel(std::string(c[0]) + " -> " + c[1]);
+  GEOXF_ReleaseProjectionHandle(in);
+  GEOXF_ReleaseProjectionHandle(out);
+}
+
+void BM_gd_trans_n_loaded_core(benchmark::State& state) {
+  loaded_gd_trans();
+  void* core = dlopen("libGeoKern.so", RTLD_NOW | RTLD_NOLOAD);
+  const auto fn = core != nullptr
+                      ? reinterpret_cast<decltype(&gd_trans_n)>(dlsym(core, "gd_trans_n"))
+                      : nullptr;
+  if (core != nullptr) dlclose(core);
+  if (fn == nullptr) return state.SkipWithError("core without gd_trans_n");
+  const auto& c = kCases[state.range(0)];
+  geo_lab in{}, out{};
+  conv_lab(c[0], &in, "");
+  conv_lab(c[1], &out, "");
+  geoid_set set{};
+  const Points& p = points();
+  std::vector<double> n(kPoints), e(kPoints), h(kPoints);
+  std::vector<int32_t> status(kPoints);
+  for (auto _ : state) {
+    fn(&in, &out, kPoints, p.n.data(), 0, p.e.data(), 0, nullptr, 0, n.data(), 0, e.data(), 0,
+       h.data(), 0, nullptr, 0, status.data(), 0, -1, &set, nullptr, nullptr);
+    benchmark::DoNotOptimize(n.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+  state.SetLabel(std::string(c[0]) + " -> " + c[1]);
+}
+
 BENCHMARK_TEMPLATE(BM_gd_trans_direct, false)->DenseRange(0, 1)->Name("gd_trans/static");
 BENCHMARK_TEMPLATE(BM_gd_trans_direct, true)->DenseRange(0, 1)->Name("gd_trans/loaded_core");
 BENCHMARK(BM_GEOXF_TransformViaHandle)->DenseRange(0, 1);
 BENCHMARK(BM_GEOXF_Transform)->DenseRange(0, 1);
+BENCHMARK(BM_GEOXF_TransformArrayViaHandle)->DenseRange(0, 1);
+BENCHMARK(BM_gd_trans_n_loaded_core)->DenseRange(0, 1);
 
 }  // namespace
 

@@ -1,12 +1,13 @@
 /*
- * GEOXFLIB: a compact interface to the GeoKern core for single-point transformations.
+ * GEOXFLIB: a compact interface to the GeoKern core for point transformations.
  *
  * The library does not link against the core: the first GEOXF_InitLibrary loads
  * "libGeoKern.so" at run time (first through the system's search order, then from the
  * directory of libGEOXFLIB.so itself when it runs under that name), checks its file size
  * against the core built with this wrapper, and binds gd_trans, conv_lab, geoid_i, geoid_c
- * and settabdir by name. Initialisation is reference-counted; the last GEOXF_TerminateLibrary
- * closes the geoid tables, frees every projection handle and unloads the core.
+ * and settabdir by name (and gd_trans_n when the core has it: it speeds up the array call).
+ * Initialisation is reference-counted; the last GEOXF_TerminateLibrary closes the geoid
+ * tables, frees every projection handle and unloads the core.
  *
  * Points are (x, y, z): x easting or longitude, y northing or latitude, z height, in the
  * label's units (metres; radians for geographic labels). All functions are thread-safe: one
@@ -39,7 +40,8 @@ enum {
   GEOXF_CORE_FAULT = 3,       /* the core's call raised a fault (or the core is not loaded) */
   GEOXF_GEOID_FAILED = 4,     /* the geoid tables were not initialised */
   GEOXF_INIT_FAILED = 5,      /* core not loaded, declined by the validation, or an export missing */
-  GEOXF_GEOID_ALREADY = 6     /* the geoid tables were already initialised */
+  GEOXF_GEOID_ALREADY = 6,    /* the geoid tables were already initialised */
+  GEOXF_BAD_ARGUMENT = 7      /* GEOXF_TransformArrayViaHandle only: no such array or count */
 };
 
 /* A projection handle: an opaque parsed label, cached by its label text. */
@@ -77,6 +79,21 @@ GEOXF_API void GEOXF_ReleaseProjectionHandle(GEOXF_HANDLE handle);
 GEOXF_API int GEOXF_TransformViaHandle(GEOXF_HANDLE in, GEOXF_HANDLE out, double x, double y,
                                        double z, double* x_out, double* y_out, double* z_out,
                                        int* status);
+
+/* Transforms count points from the system of in to that of out: point k is (x[k], y[k], z[k])
+ * (z null: every height 0) into (x_out[k], y_out[k], z_out[k]). results[k] and status[k] are
+ * exactly what GEOXF_TransformViaHandle returns and stores for that point (GEOXF_OK,
+ * GEOXF_TRANSFORM_FAILED or GEOXF_CORE_FAULT; a point of GEOXF_CORE_FAULT keeps its outputs and
+ * status as they were), the coordinates within 5e-9 m (1e-14 rad): the core works the points
+ * in blocks with vector kernels where it has them, or point by point when it lacks its batch
+ * entry. Horizon workaround and geoid handling as for one point. x_out, y_out, z_out, status
+ * and results may be null (not written); an output array may be its input array (in place).
+ * Returns the largest code of the points (GEOXF_OK for count 0), or GEOXF_BAD_ARGUMENT with
+ * nothing written when count is negative or x or y is null with count above 0. */
+GEOXF_API int GEOXF_TransformArrayViaHandle(GEOXF_HANDLE in, GEOXF_HANDLE out, int count,
+                                            const double* x, const double* y, const double* z,
+                                            double* x_out, double* y_out, double* z_out,
+                                            int* status, int* results);
 
 /* As GEOXF_TransformViaHandle through cached handles of the two labels; GEOXF_BAD_LABEL when
  * either label gives no handle. */

@@ -1,5 +1,6 @@
 // Wrapper lifecycle: reference-counted initialisation that loads the core by file name and
-// binds its five entry points, the size check of the loaded file, termination, the version.
+// binds its five entry points (and the optional batch one), the size check of the loaded file,
+// termination, the version.
 #include <cstdio>
 #include <cstring>
 
@@ -115,6 +116,7 @@ int init_locked() {
     platform::unload_module(module);
     return GEOXF_INIT_FAILED;
   }
+  bind(module, "gd_trans_n", fn.gd_trans_n);
   s.core = module;
   s.fn = fn;
   s.init_count = 1;

@@ -1,6 +1,7 @@
 // Transformations through the wrapper: projection handles (parsed labels cached by their text
-// in a table of 24), one-point transformation through the core's gd_trans under the fault
-// guard, the geoid tables, and the horizon workaround for the Danish local systems.
+// in a table of 24), one-point transformation through the core's gd_trans and arrays through
+// its gd_trans_n (point by point without it), both under the fault guard, the geoid tables,
+// and the horizon workaround for the Danish local systems.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,8 @@ int transform_locked(void* in, void* out, double x, double y, double z, double* 
                      double* y_out, double* z_out, int* status);
 int transform_labels(const char* in_label, const char* out_label, double x, double y, double z,
                      double* x_out, double* y_out, double* z_out);
+int deliver_locked(void* in, void* out, double x, double y, int st, double n, double e,
+                   double h, double* x_out, double* y_out, double* z_out, int* status);
 
 // The horizon fallback: (x, y) from in to out through the fitted maps. True on success.
 bool fallback_locked(void* in, void* out, double x, double y, double* x_out, double* y_out) {
@@ -128,11 +131,19 @@ int transform_locked(void* in, void* out, double x, double y, double z, double* 
                   nullptr, nullptr);
   };
   if (platform::guarded(run) != platform::GuardResult::ok) return GEOXF_CORE_FAULT;
-  if (x_out != nullptr) *x_out = e_out;
-  if (y_out != nullptr) *y_out = n_out;
-  if (z_out != nullptr) *z_out = h_out;
+  return deliver_locked(in, out, x, y, st, n_out, e_out, h_out, x_out, y_out, z_out, status);
+}
+
+// The second half of a point the core has transformed without a fault (status st, result
+// n, e, h), shared by the one-point and the array call so that both answer alike: the outputs,
+// the status, the horizon fallback and the result code.
+int deliver_locked(void* in, void* out, double x, double y, int st, double n, double e,
+                   double h, double* x_out, double* y_out, double* z_out, int* status) {
+  if (x_out != nullptr) *x_out = e;
+  if (y_out != nullptr) *y_out = n;
+  if (z_out != nullptr) *z_out = h;
   if (status != nullptr) *status = st;
-  if (s.workaround_on && (st == -2 || st == -3)) {
+  if (state().workaround_on && (st == -2 || st == -3)) {
     double xo = 0, yo = 0;
     if (!fallback_locked(in, out, x, y, &xo, &yo)) return GEOXF_TRANSFORM_FAILED;
     if (x_out != nullptr) *x_out = xo;
@@ -142,6 +153,73 @@ int transform_locked(void* in, void* out, double x, double y, double z, double* 
     return GEOXF_OK;
   }
   return st <= -3 ? GEOXF_TRANSFORM_FAILED : GEOXF_OK;
+}
+
+// Points per call of the core's batch entry: its own block size, so the scratch below stays on
+// the stack and in the first-level cache.
+constexpr int kChunk = 256;
+
+int transform_array_locked(void* in, void* out, int count, const double* x, const double* y,
+                           const double* z, double* x_out, double* y_out, double* z_out,
+                           int* status, int* results) {
+  if (count < 0 || (count > 0 && (x == nullptr || y == nullptr))) return GEOXF_BAD_ARGUMENT;
+  State& s = state();
+  int worst = GEOXF_OK;
+  const auto note = [&](int k, int r) {
+    if (results != nullptr) results[k] = r;
+    if (r > worst) worst = r;
+  };
+  // Point k alone, exactly as the one-point call.
+  const auto one = [&](int k) {
+    note(k, transform_locked(in, out, x[k], y[k], z != nullptr ? z[k] : 0,
+                             x_out != nullptr ? &x_out[k] : nullptr,
+                             y_out != nullptr ? &y_out[k] : nullptr,
+                             z_out != nullptr ? &z_out[k] : nullptr,
+                             status != nullptr ? &status[k] : nullptr));
+  };
+  const auto gd_trans_n = s.fn.gd_trans_n;
+  if (gd_trans_n == nullptr || s.fn.gd_trans == nullptr || in == nullptr || out == nullptr) {
+    for (int k = 0; k < count; ++k) one(k);
+    return worst;
+  }
+  const int8_t req_gh = s.geoid_initialised ? 0 : -1;
+  const auto* i_lab = static_cast<const geo_lab*>(in);
+  const auto* o_lab = static_cast<const geo_lab*>(out);
+  geoid_set* set = &s.geoids;
+  for (int first = 0; first < count; first += kChunk) {
+    const int m = count - first < kChunk ? count - first : kChunk;
+    // The core writes into scratch that starts from the caller's values (what it leaves
+    // unwritten stays as it was), and the caller's arrays get them only when no fault came.
+    double n_out[kChunk], e_out[kChunk], h_out[kChunk];
+    int32_t st[kChunk];
+    for (int j = 0; j < m; ++j) {
+      n_out[j] = y_out != nullptr ? y_out[first + j] : 0;
+      e_out[j] = x_out != nullptr ? x_out[first + j] : 0;
+      h_out[j] = z_out != nullptr ? z_out[first + j] : 0;
+      st[j] = 0;
+    }
+    // Core order (N, E, H): y, x, z as they are, no copy.
+    const auto run = [&] {
+      gd_trans_n(i_lab, o_lab, static_cast<std::size_t>(m), y + first, 0, x + first, 0,
+                 z != nullptr ? z + first : nullptr, 0, n_out, 0, e_out, 0, h_out, 0, nullptr,
+                 0, st, 0, req_gh, set, nullptr, nullptr);
+    };
+    if (platform::guarded(run) != platform::GuardResult::ok) {
+      // A fault ends the block at a point nobody knows: each point of it is done again alone,
+      // so that only the points that fault by themselves get the fault's answer.
+      for (int j = 0; j < m; ++j) one(first + j);
+      continue;
+    }
+    for (int j = 0; j < m; ++j) {
+      const int k = first + j;
+      note(k, deliver_locked(in, out, x[k], y[k], st[j], n_out[j], e_out[j], h_out[j],
+                             x_out != nullptr ? &x_out[k] : nullptr,
+                             y_out != nullptr ? &y_out[k] : nullptr,
+                             z_out != nullptr ? &z_out[k] : nullptr,
+                             status != nullptr ? &status[k] : nullptr));
+    }
+  }
+  return worst;
 }
 
 void workaround_on_locked() {
@@ -287,6 +365,16 @@ extern "C" GEOXF_API int GEOXF_TransformViaHandle(GEOXF_HANDLE in, GEOXF_HANDLE 
                                                   double* y_out, double* z_out, int* status) {
   Hold hold(lock());
   return gk::wrapper::transform_locked(in, out, x, y, z, x_out, y_out, z_out, status);
+}
+
+extern "C" GEOXF_API int GEOXF_TransformArrayViaHandle(GEOXF_HANDLE in, GEOXF_HANDLE out,
+                                                       int count, const double* x,
+                                                       const double* y, const double* z,
+                                                       double* x_out, double* y_out,
+                                                       double* z_out, int* status, int* results) {
+  Hold hold(lock());
+  return gk::wrapper::transform_array_locked(in, out, count, x, y, z, x_out, y_out, z_out, status,
+                                             results);
 }
 
 extern "C" GEOXF_API int GEOXF_Transform(const char* in_label, const char* out_label, double x,

@@ -22,6 +22,8 @@ struct CoreEntryPoints {
   decltype(&::geoid_i) geoid_i = nullptr;
   decltype(&::geoid_c) geoid_c = nullptr;
   decltype(&::settabdir) settabdir = nullptr;
+  // Optional: a release without it still loads; arrays then go point by point.
+  decltype(&::gd_trans_n) gd_trans_n = nullptr;
 };
 
 constexpr int kMaxHandles = 24;

@@ -1,8 +1,8 @@
 // The world of the fake core that the wrapper tests load instead of libGeoKern.so: UTM
 // "utm32_wgs84" (and any label that begins with it) as the identity, three local systems as
 // exact affine maps of it, "utm32_other" as a shift, and "fault", whose transformations raise
-// a processor fault. Points north of kHorizonN are beyond the horizon: -3 when a local system
-// takes part, else the warning -2. Shared by fake_core.cpp and the tests, which compute the
+// a processor fault (as does any point with N = kFaultN). Points north of kHorizonN are beyond
+// the horizon: -3 when a local system takes part, else the warning -2. Shared by fake_core.cpp and the tests, which compute the
 // expected values from these maps directly.
 #ifndef GK_TESTS_WRAPPER_FAKE_WORLD_HPP
 #define GK_TESTS_WRAPPER_FAKE_WORLD_HPP
@@ -35,6 +35,7 @@ constexpr double kOtherShiftE = 100.0;  // utm32_other = UTM + (100, -50)
 constexpr double kOtherShiftN = -50.0;
 constexpr double kHorizonN = 6500000.0;
 constexpr double kGeoidHeight = 10.0;  // added to H when geoid handling is on (req 0)
+constexpr double kFaultN = -1234.5;    // a point with this N raises a processor fault
 
 }  // namespace fake_world
 

@@ -24,6 +24,7 @@ struct WrapperApi {
   decltype(&GEOXF_InitialiseGeoidLibrary) geoid;
   decltype(&GEOXF_EnableHorizonWorkaround) horizon;
   decltype(&GEOXF_SetPromptHandler) prompts;
+  decltype(&GEOXF_TransformArrayViaHandle) via_n;
 };
 
 inline WrapperApi linked_wrapper() {
@@ -32,7 +33,7 @@ inline WrapperApi linked_wrapper() {
           GEOXF_CreateProjectionHandle, GEOXF_ReleaseProjectionHandle,
           GEOXF_TransformViaHandle,     GEOXF_Transform,
           GEOXF_InitialiseGeoidLibrary, GEOXF_EnableHorizonWorkaround,
-          GEOXF_SetPromptHandler};
+          GEOXF_SetPromptHandler,       GEOXF_TransformArrayViaHandle};
 }
 
 template <class Fn>
@@ -61,6 +62,7 @@ inline WrapperApi fixture_wrapper(const std::string& subdir,
   bind(module, "GEOXF_InitialiseGeoidLibrary", api.geoid);
   bind(module, "GEOXF_EnableHorizonWorkaround", api.horizon);
   bind(module, "GEOXF_SetPromptHandler", api.prompts);
+  bind(module, "GEOXF_TransformArrayViaHandle", api.via_n);
   return api;
 }
 
