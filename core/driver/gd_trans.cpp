@@ -510,7 +510,10 @@ int run_flat_block(const Plan& p, const Batch& b, std::size_t first, std::size_t
     n[i] = b.n[first + i];
     e[i] = b.e[first + i];
     h[i] = no_height ? 0.0 : b.h[first + i];
-    redo[i] = !(std::isfinite(n[i]) && std::isfinite(e[i]) && std::isfinite(h[i]));
+    // What run_flat refuses before its steps, a plan without a step that would refuse it
+    // too (only the height kind changes) would otherwise pass.
+    redo[i] = !(std::isfinite(n[i]) && std::isfinite(e[i]) && std::isfinite(h[i])) ||
+              bad_geographic(p, n[i], e[i]);
   }
   for (const FlatStep *f = p.flat, *end = p.flat + p.n_flat; f != end; ++f) {
     switch (f->op) {

@@ -62,6 +62,7 @@ const Pair kPairs[] = {
     {"s34j", "s34s"},
     {"tc32_ed50", "utm32_euref89"},
     {"DK_utm32Heuref89_h_dvr90", "geoEeuref89"},
+    {"geoHeuref89_h_msl", "geoEeuref89", -1},  // a flat plan with no step: only the height kind
 };
 
 bool is_angle(const geo_lab& l) { return l.u_c_lab.cstm == 2; }
@@ -97,7 +98,8 @@ Points points_of(const geo_lab& in) {
   const bool ang = is_angle(in);
   for (auto [n, e] : std::vector<std::array<double, 2>>{
            {kNaN, e0}, {n0, kInf}, {ang ? 55 * kDeg : n0, ang ? 170 * kDeg : 3.0e7},
-           {ang ? 89.9 * kDeg : 9.9e6, ang ? 100 * kDeg : -2.0e7}}) {
+           {ang ? 89.9 * kDeg : 9.9e6, ang ? 100 * kDeg : -2.0e7},
+           {ang ? 100 * kDeg : 6.1e6, ang ? 10 * kDeg : 5.0e5}}) {  // beyond a pole
     p.n.push_back(n);
     p.e.push_back(e);
     p.h.push_back(0.0);

@@ -21,9 +21,8 @@ constexpr double kRadians = 1e-14;
 bool geographic(const char* label) { return std::strncmp(label, "geo", 3) == 0; }
 
 // 300 points (two blocks of the core) spread over and beyond the area of the labels, with a
-// few that no transformation takes, one of them on each side of the blocks' border (without
-// beyond_poles, the two latitudes beyond a pole stay grid points).
-std::vector<BatchPoint> points_for(const char* label, bool beyond_poles = true) {
+// few that no transformation takes, one of them on each side of the blocks' border.
+std::vector<BatchPoint> points_for(const char* label) {
   std::vector<BatchPoint> p;
   for (int k = 0; k < 300; ++k) {
     const double u = (k % 29) / 28.0, v = (k % 31) / 30.0;
@@ -38,7 +37,7 @@ std::vector<BatchPoint> points_for(const char* label, bool beyond_poles = true) 
   const BatchPoint odd_grid[] = {
       {-3e7, 6e6, 0}, {5e5, 1e9, 0}, {5e5, -2e7, 0}, {NAN, 6e6, 0}, {300000, 5500000, 0}};
   const int at[] = {3, 100, 255, 256, 299};
-  for (int i = beyond_poles ? 0 : 2; i < 5; ++i)
+  for (int i = 0; i < 5; ++i)
     p[at[i]] = geographic(label) ? odd_geo[i] : odd_grid[i];
   return p;
 }
@@ -46,20 +45,16 @@ std::vector<BatchPoint> points_for(const char* label, bool beyond_poles = true) 
 struct Pair {
   const char* in;
   const char* out;
-  bool beyond_poles;
 };
-// The core's batch entry passes a latitude beyond a pole as status 0 where gd_trans refuses it
-// with -5, when the plan is flat and has no step that checks it (a change of height kind only):
-// its block path checks finiteness but not the geographic range. That pair is compared here
-// without such points, and in full by the disabled test below, to be enabled with the core's
-// fix.
+// The last pair's plan has no step at all (only the height kind changes): its points beyond a
+// pole are refused by the driver's own range check alone.
 const Pair kPairs[] = {
-    {"utm32_euref89", "geo_euref89", true},   {"geo_euref89", "utm32_euref89", true},
-    {"utm32_euref89", "utm33_euref89", true}, {"utm32_ed50", "utm32_euref89", true},
-    {"geo_ed50", "utm32_euref89", true},      {"utm32_euref89", "crt_euref89", true},
-    {"utm32_wgs84", "s34j", true},            {"s34j", "utm32_wgs84", true},
-    {"s34s", "s45b", true},                   {"DK_utm32Heuref89_h_dvr90", "geoEeuref89", true},
-    {"geoHeuref89_h_msl", "geoEeuref89", false},
+    {"utm32_euref89", "geo_euref89"},   {"geo_euref89", "utm32_euref89"},
+    {"utm32_euref89", "utm33_euref89"}, {"utm32_ed50", "utm32_euref89"},
+    {"geo_ed50", "utm32_euref89"},      {"utm32_euref89", "crt_euref89"},
+    {"utm32_wgs84", "s34j"},            {"s34j", "utm32_wgs84"},
+    {"s34s", "s45b"},                   {"DK_utm32Heuref89_h_dvr90", "geoEeuref89"},
+    {"geoHeuref89_h_msl", "geoEeuref89"},
 };
 
 class RealArray : public testing::Test {
@@ -77,7 +72,7 @@ class RealArray : public testing::Test {
       GEOXF_HANDLE in = w.create(pair.in);
       GEOXF_HANDLE out = w.create(pair.out);
       ASSERT_TRUE(in && out) << pair.in << " " << pair.out;
-      const std::vector<BatchPoint> p = points_for(pair.in, pair.beyond_poles);
+      const std::vector<BatchPoint> p = points_for(pair.in);
       testing::internal::CaptureStdout();  // the core may report a refused point
       const BatchRun want = loop_of_one(w, in, out, p);
       const BatchRun got = array_call(w, in, out, p);
@@ -101,9 +96,9 @@ TEST_F(RealArray, SameAsOnePointLoopForATableOfPairs) {
   EXPECT_GT(failed, 20) << "the table holds failing points";
 }
 
-TEST_F(RealArray, DISABLED_LatitudesBeyondAPoleOnAPlanThatOnlyChangesTheHeightKind) {
+TEST_F(RealArray, LatitudesBeyondAPoleOnAPlanThatOnlyChangesTheHeightKind) {
   int ok = 0, failed = 0;
-  compare("plain", {"geoHeuref89_h_msl", "geoEeuref89", true}, ok, failed);
+  compare("plain", {"geoHeuref89_h_msl", "geoEeuref89"}, ok, failed);
   EXPECT_GE(failed, 2);
 }
 
