@@ -85,12 +85,13 @@ struct State {
   std::size_t plm_name_len = 0;
   // Cartesian input without a velocity grid: the squared distances from the centre within
   // which the conversion of a point gives status 0 (empty when none is taken so), the input
-  // ellipsoid, the rectangles of the plate found last and the plate record of the point before.
+  // ellipsoid, the rectangles of the plate found last, the plate record of the point before and
+  // the number of points before it on the same plate.
   double r2_lo = 1.0, r2_hi = 0.0;
   double ell_a = 0.0, ell_e2 = 0.0;
   CartRegion regions[kRegions];
   int region_count = 0, region_next = 0;
-  int prev_rec = -1;
+  int prev_rec = -1, run = 0;
   // The plate record whose name was given last and the name's length (the names are the
   // plan's model's).
   int name_rec = -1;
@@ -282,6 +283,7 @@ int set_up(State& s, geo_lab* in_lab, geo_lab* out_lab, int plm_flag, const char
   s.name_rec = -1;
   s.region_count = s.region_next = 0;
   s.prev_rec = -1;
+  s.run = 0;
   s.r2_lo = 1.0, s.r2_hi = 0.0;
   if (ci.cstm == 1 && s.ipl_code == 0 && ci.a > 0.0 && ci.f >= 0.0 && ci.f < 0.1) {
     // From 5 km below the poles (about 26 km below the equator) to 100 km above the equator:
@@ -432,12 +434,13 @@ extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag
       const int r = placed >= 0 ? s.plates[placed].plate - 1
                                 : gk::itrf::search_held_plate(s.plates, B, L, &s.plm.u_plm_lab, &s.plate_par, report);
       if (placed < 0 && s.r2_lo <= s.r2_hi && t_use_regions) {
-        // A run of points on one plate: the rectangle about this one for those that follow.
+        // A run of points on one plate (three, as points in no order meet two on the larger
+        // plates often): the rectangle about this one for those that follow.
         const int rec = r >= 0 ? gk::itrf::last_plate_record() : -1;
-        gk::itrf::PlateRegion region;
-        if (rec >= 0 && rec == s.prev_rec && gk::itrf::held_plate_region(s.plates, rec, B, L, &region))
-          add_region(s, region);
+        s.run = rec >= 0 && rec == s.prev_rec ? s.run + 1 : 0;
         s.prev_rec = rec;
+        gk::itrf::PlateRegion region;
+        if (s.run >= 2 && gk::itrf::held_plate_region(s.plates, rec, B, L, &region)) add_region(s, region);
       }
       if (r < 0) {
         s.region_count = 0;  // plate_par no longer holds the plate found last
