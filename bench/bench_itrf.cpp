@@ -3,8 +3,10 @@
 // PROJ (a pipeline of two time-dependent Helmert steps: the Eurasia rotation rates from 2015.0
 // and EPSG 8405), and the plate search for points on one plate and for points over the globe.
 //
-// Our call also searches the point's plate (the plate found last first); PROJ is told the
-// plate's rotation. The bundled manager.gps and plate file are used (table directory).
+// Our call also finds the point's plate (the plate found last first); PROJ is told the
+// plate's rotation. The "exact_path" variants turn off the placing of points by the rectangles
+// of the plate found last (every point converted to latitude and longitude and searched).
+// The bundled manager.gps and plate file are used (table directory).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "geokern.h"
+#include "itrf/itrf_trans.hpp"
 
 #ifdef GEOKERN_HAVE_PROJ
 #include <proj.h>
@@ -89,6 +92,43 @@ void BM_GeoKern_itrf_trans_reused_plan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_GeoKern_itrf_trans_reused_plan)->ComputeStatistics("min", fastest);
+
+// The same without the rectangles of the plate found last: every point converted and searched.
+void BM_GeoKern_itrf_trans_reused_plan_exact_path(benchmark::State& state) {
+  gk::itrf::use_plate_regions(false);
+  BM_GeoKern_itrf_trans_reused_plan(state);
+  gk::itrf::use_plate_regions(true);
+}
+BENCHMARK(BM_GeoKern_itrf_trans_reused_plan_exact_path)->ComputeStatistics("min", fastest);
+
+// The same plan for points over the globe, in random order: nearly every point needs the
+// conversion and the full plate search (no run of points on one plate).
+void BM_GeoKern_itrf_trans_random_globe(benchmark::State& state) {
+  geo_lab g;
+  conv_lab("geoEitrf14", &g, "");
+  std::mt19937 rng(54321);
+  std::uniform_real_distribution<double> u(-1.0, 1.0), w(-std::numbers::pi, std::numbers::pi);
+  std::vector<double> x, y, z;
+  for (int i = 0; i < 4096; ++i) {
+    double X, Y, Z;
+    gtc(&g, +1, std::asin(u(rng)), w(rng), 0.0, &X, &Y, &Z, "", nullptr);
+    x.push_back(X), y.push_back(Y), z.push_back(Z);
+  }
+  Ours ours;
+  double out[3];
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < x.size(); ++i) ours.run(x[i], y[i], z[i], out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
+}
+BENCHMARK(BM_GeoKern_itrf_trans_random_globe)->ComputeStatistics("min", fastest);
+void BM_GeoKern_itrf_trans_random_globe_exact_path(benchmark::State& state) {
+  gk::itrf::use_plate_regions(false);
+  BM_GeoKern_itrf_trans_random_globe(state);
+  gk::itrf::use_plate_regions(true);
+}
+BENCHMARK(BM_GeoKern_itrf_trans_random_globe_exact_path)->ComputeStatistics("min", fastest);
 
 // The plate search alone. Plate records and model as set_itrf_c loads them.
 struct Search {

@@ -6,17 +6,49 @@
 // The plan, the plate model with its plate file and the velocity grid are kept per thread and
 // reused while the labels, the epochs and the names are those of the last set-up, so a thread
 // sees the behaviour of one process-wide state and threads never share one.
+//
+// A cartesian input needs its latitude and longitude only to find its plate (without a
+// velocity grid). Most points of a survey lie where the plate found last is found again at
+// once: within its quick box or cap, or within cells of the search's grid that the plate
+// alone holds. Such rectangles, kept while the search's state is the same, are tested on the
+// cartesian point itself: a parallel of geodetic latitude b is a cone of ellipsoid normals,
+// and a meridian a plane. A point inside one by a margin far above any rounding is given the
+// plate without the conversion (which could only have given status 0 there) and without the
+// search; every other point takes both.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string_view>
 
 #include "geokern.h"
+#include "itrf/itrf_trans.hpp"
 #include "itrf/srch_plate.hpp"
 
 namespace {
 
 constexpr double kYear = 365.25;
+constexpr double kPi = std::numbers::pi;
+// Angles (radians, about 6 cm) by which a point must lie inside a rectangle of the plate found
+// last: the latitude and longitude of the conversion are exact to far less.
+constexpr double kInside = 1e-8;
+// Rectangles kept per thread.
+constexpr int kRegions = 4;
+
+// A rectangle of latitudes and longitudes as four linear forms of X, Y, Z, p = sqrt(X^2 + Y^2)
+// and 1, each positive inside.
+struct CartRegion {
+  double f[4][5];
+  unsigned long generation = 0;
+  bool inside(double X, double Y, double Z, double p) const {
+    for (const auto& g : f)
+      if (!(g[0] * X + g[1] * Y + g[2] * Z + g[3] * p + g[4] > 0.0)) return false;
+    return true;
+  }
+};
+
+thread_local bool t_use_regions = true;
+thread_local long t_region_hits = 0;
 constexpr int kStateNone = -99, kStateIdle = -49, kStateReady = 0, kStateIdentity = 5;
 
 struct State {
@@ -51,6 +83,15 @@ struct State {
   bool step_bad = false;
   double plm_years = 0.0;
   std::size_t plm_name_len = 0;
+  // Cartesian input without a velocity grid: the squared distances from the centre within
+  // which the conversion of a point gives status 0 (empty when none is taken so), the input
+  // ellipsoid, the rectangles of the plate found last, the plate record of the point before and
+  // the number of points before it on the same plate.
+  double r2_lo = 1.0, r2_hi = 0.0;
+  double ell_a = 0.0, ell_e2 = 0.0;
+  CartRegion regions[kRegions];
+  int region_count = 0, region_next = 0;
+  int prev_rec = -1, run = 0;
   // The plate record whose name was given last and the name's length (the names are the
   // plan's model's).
   int name_rec = -1;
@@ -114,6 +155,65 @@ int intra_plate(State& s, double B, double L, double X[3], char* ipl_used, char*
   X[1] += -sB * sL * n + cL * e + cB * sL * u;
   X[2] += cB * n + sB * u;
   return r;
+}
+
+// "B > b" (sign +1) or "B < b" (sign -1) for geodetic latitudes on the ellipsoid: the normal at
+// latitude b meets the axis at Z = -N(b) e^2 sin b, and points above that cone lie north of b.
+void latitude_form(double a, double e2, double b, double sign, double* g) {
+  const double sb = std::sin(b), cb = std::cos(b);
+  const double n = a / std::sqrt(1.0 - e2 * sb * sb);
+  g[0] = g[1] = 0.0;
+  g[2] = sign * cb;
+  g[3] = -sign * sb;
+  g[4] = sign * n * e2 * sb * cb;
+}
+// "L > l" (sign +1) or "L < l" (sign -1) within half a turn.
+void longitude_form(double l, double sign, double* g) {
+  g[0] = -sign * std::sin(l);
+  g[1] = sign * std::cos(l);
+  g[2] = g[3] = g[4] = 0.0;
+}
+void no_form(double* g) {
+  g[0] = g[1] = g[2] = g[3] = 0.0;
+  g[4] = 1.0;
+}
+
+void add_region(State& s, const gk::itrf::PlateRegion& r) {
+  CartRegion c;
+  const double b0 = r.b0 + kInside, b1 = r.b1 - kInside;
+  if (!(b0 < b1)) return;
+  if (b0 > -kPi / 2) latitude_form(s.ell_a, s.ell_e2, b0, +1.0, c.f[0]);
+  else no_form(c.f[0]);
+  if (b1 < kPi / 2) latitude_form(s.ell_a, s.ell_e2, b1, -1.0, c.f[1]);
+  else no_form(c.f[1]);
+  if (r.any_lon) {
+    no_form(c.f[2]);
+    no_form(c.f[3]);
+  } else {
+    const double l0 = r.l0 + kInside, l1 = r.l1 - kInside;
+    if (!(l0 < l1 && l0 > -kPi && l1 < kPi && l1 - l0 < 3.1)) return;
+    longitude_form(l0, +1.0, c.f[2]);
+    longitude_form(l1, -1.0, c.f[3]);
+  }
+  c.generation = gk::itrf::plate_generation();
+  s.regions[s.region_next] = c;
+  s.region_next = (s.region_next + 1) % kRegions;
+  if (s.region_count < kRegions) ++s.region_count;
+}
+
+// The record of the plate found last when the point lies in one of its rectangles, else -1.
+int region_plate(State& s, const double X[3]) {
+  if (s.region_count == 0) return -1;
+  const unsigned long gen = gk::itrf::plate_generation();
+  const double p = std::sqrt(X[0] * X[0] + X[1] * X[1]);
+  for (int k = 0; k < s.region_count; ++k) {
+    const CartRegion& c = s.regions[k];
+    if (c.generation == gen && c.inside(X[0], X[1], X[2], p)) {
+      ++t_region_hits;
+      return gk::itrf::last_plate_record();
+    }
+  }
+  return -1;
 }
 
 int close_all(State& s) {
@@ -181,6 +281,19 @@ int set_up(State& s, geo_lab* in_lab, geo_lab* out_lab, int plm_flag, const char
   s.plm_years = s.plm_dt / kYear;
   s.plm_name_len = strnlen(s.plm.u_plm_lab.mlb, MLBLNG - 1);
   s.name_rec = -1;
+  s.region_count = s.region_next = 0;
+  s.prev_rec = -1;
+  s.run = 0;
+  s.r2_lo = 1.0, s.r2_hi = 0.0;
+  if (ci.cstm == 1 && s.ipl_code == 0 && ci.a > 0.0 && ci.f >= 0.0 && ci.f < 0.1) {
+    // From 5 km below the poles (about 26 km below the equator) to 100 km above the equator:
+    // the conversion's closed form holds to rounding there.
+    s.ell_a = ci.a;
+    s.ell_e2 = ci.f * (2.0 - ci.f);
+    const double lo = ci.a * (1.0 - ci.f) - 5000.0, hi = ci.a + 100000.0;
+    s.r2_lo = lo * lo;
+    s.r2_hi = hi * hi;
+  }
   s.state = kStateReady;
   s.end = co.cstm == 1 ? 1 : 2;
   if (ci.ch_sum == co.ch_sum && plm_flag == 0 && s.plm_need == 0 && s.ipl_code == 0) s.state = kStateIdentity;
@@ -254,8 +367,15 @@ extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag
     const geo_lab* gi = in_lab;
     double B = 0.0, L = 0.0, H = 0.0;
     int status = 0;
+    int placed = -1;  // the plate record, when a rectangle of the plate found last holds the point
     if (ci.cstm == 1) {
-      status = gtc(gi, -1, X[0], X[1], X[2], &B, &L, &H, "", nullptr);
+      const double r2 = X[0] * X[0] + X[1] * X[1] + X[2] * X[2];
+      bool converted = false;
+      if (r2 >= s.r2_lo && r2 <= s.r2_hi && t_use_regions) {
+        if (s.plm_need <= 0) converted = true;  // the latitude and longitude serve nothing then
+        else converted = (placed = region_plate(s, X)) >= 0;
+      }
+      if (!converted) status = gtc(gi, -1, X[0], X[1], X[2], &B, &L, &H, "", nullptr);
     } else {
       B = X[0];
       L = X[1];
@@ -311,8 +431,19 @@ extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag
 
     *plm_ep = ITRF_NO_EPOCH;
     if (s.plm_need > 0) {
-      const int r = gk::itrf::search_held_plate(s.plates, B, L, &s.plm.u_plm_lab, &s.plate_par, report);
+      const int r = placed >= 0 ? s.plates[placed].plate - 1
+                                : gk::itrf::search_held_plate(s.plates, B, L, &s.plm.u_plm_lab, &s.plate_par, report);
+      if (placed < 0 && s.r2_lo <= s.r2_hi && t_use_regions) {
+        // A run of points on one plate (three, as points in no order meet two on the larger
+        // plates often): the rectangle about this one for those that follow.
+        const int rec = r >= 0 ? gk::itrf::last_plate_record() : -1;
+        s.run = rec >= 0 && rec == s.prev_rec ? s.run + 1 : 0;
+        s.prev_rec = rec;
+        gk::itrf::PlateRegion region;
+        if (s.run >= 2 && gk::itrf::held_plate_region(s.plates, rec, B, L, &region)) add_region(s, region);
+      }
       if (r < 0) {
+        s.region_count = 0;  // plate_par no longer holds the plate found last
         copy_text(plate_name, "PLATE_OUT");
         s.plate_par.rx = s.plate_par.ry = s.plate_par.rz = 0.0;
         std::memcpy(out_crd, X, sizeof X);
@@ -384,3 +515,8 @@ extern "C" GK_API int itrf_trans(geo_lab* in_lab, geo_lab* out_lab, int plm_flag
     return s_status(report, "itrf_trans", ST_PROGRAM_FAULT, "non", "", 0.0, 0.0);
   }
 }
+
+namespace gk::itrf {
+void use_plate_regions(bool on) { t_use_regions = on; }
+long plate_region_hits() { return t_region_hits; }
+}  // namespace gk::itrf

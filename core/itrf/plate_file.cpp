@@ -64,6 +64,9 @@ std::unique_ptr<PlateImage> PlateImage::load(std::FILE* f) {
   if (fstat(fileno(f), &st) != 0 || st.st_size < 0 || st.st_size > kMaxFile) return nullptr;
   auto img = std::make_unique<PlateImage>();
   img->bytes_.resize(static_cast<std::size_t>(st.st_size));
+  // What the stream holds from an earlier read may be older than the file: dropped first (and
+  // writes of an update stream handed to the file).
+  std::fflush(f);
   if (std::fseek(f, 0, SEEK_SET) != 0) return nullptr;
   if (!img->bytes_.empty() && std::fread(img->bytes_.data(), img->bytes_.size(), 1, f) != 1) return nullptr;
   img->values_.resize(img->bytes_.size() / 8);

@@ -14,6 +14,13 @@
 // The plate found last is answered from the grid at once where none of its edges touches the
 // cell. A polygon test walks only the edges that reach the point's latitude band (kept per
 // polygon and band, in the polygon's order): the other edges cannot change the count.
+//
+// The stream of the caller is not asked about its file (fstat) on every call: while it is the
+// stream the image came from and stands where the last look left it (at the end of the file),
+// the image is used, and the file itself is looked at again every kLookEvery calls. A stream
+// closed and another opened at the same address stands elsewhere (at its start, or after the
+// records its opener read), so a new file is seen at once; a file rewritten under the same
+// open stream is seen within kLookEvery calls.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -281,12 +288,29 @@ class CellIndex {
   }
 };
 
+// Calls of srch_plate between two looks at the caller's plate file.
+constexpr unsigned kLookEvery = 256;
+
+// The stream set to the end of the file, where reading the whole file leaves it (and where a
+// stream just opened, or after the records its opener read, does not stand); -1 when it
+// cannot be. A stream that has been positioned knows its position: the C library need not ask
+// the system at the next ftello.
+off_t settle(std::FILE* fd, off_t size) {
+  if (size < 0 || fseeko(fd, size, SEEK_SET) != 0) return -1;
+  return size;
+}
+
 // Per thread: the record found last, and the image of the plate file it came from.
 struct SearchState {
   int last = -1;
+  // Changes whenever the record found last, the image or the grid changes: what a search gives
+  // for a point depends on nothing else.
+  unsigned long generation = 1;
   bool held = false;  // the image is of the plate file the thread's ITRF state holds open
   std::FILE* fd = nullptr;
   int fileno = -1;
+  off_t pos = -1;         // the stream's position when the file was last looked at
+  unsigned unlooked = 0;  // calls since
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = -1;
@@ -303,14 +327,23 @@ thread_local SearchState t_state;
 const it::PlateImage* image_of(std::FILE* fd, bool held) {
   SearchState& s = t_state;
   if (fd == nullptr) return nullptr;
-  if (held && s.held && s.image && s.fd == fd && s.fileno == fileno(fd)) return s.image.get();
+  const bool same_stream = s.image && s.fd == fd && s.fileno == fileno(fd);
+  if (held && s.held && same_stream) return s.image.get();
+  // ftello answers from the stream's record of its position, mostly without a system call.
+  if (!held && !s.held && same_stream && s.pos >= 0 && ++s.unlooked < kLookEvery && ftello(fd) == s.pos)
+    return s.image.get();
   struct stat st {};
   if (fstat(fileno(fd), &st) != 0) return nullptr;
   s.held = held;
-  if (s.image && s.fd == fd && s.fileno == fileno(fd) && s.dev == st.st_dev && s.ino == st.st_ino &&
-      s.size == st.st_size && s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec)
+  s.unlooked = 0;
+  if (same_stream && s.dev == st.st_dev && s.ino == st.st_ino && s.size == st.st_size &&
+      s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    s.pos = settle(fd, st.st_size);
     return s.image.get();
+  }
+  ++s.generation;
   s.image = it::PlateImage::load(fd);
+  s.pos = s.image ? settle(fd, st.st_size) : -1;
   s.fileno = fileno(fd);
   s.index.usable = false;
   s.index.recs.clear();
@@ -335,7 +368,10 @@ const CellIndex& index_of(const it::PlateImage& img, const plate_info* plates, i
   // Mostly the caller's records are a copy byte for byte: one comparison of the whole.
   if (same && std::memcmp(x.recs.data(), plates, sizeof(plate_info) * static_cast<std::size_t>(count)) != 0)
     for (int k = 0; same && k < count; ++k) same = same_record(x.recs[static_cast<std::size_t>(k)], plates[k]);
-  if (!same) x.build(img, plates, count);
+  if (!same) {
+    x.build(img, plates, count);
+    ++t_state.generation;
+  }
   return x;
 }
 
@@ -457,7 +493,10 @@ int search(const plate_info* plates, double B, double L, const plm_lab* model, h
       }
       if (found < 0) return no_plate(report, B, L);
     }
-    s.last = found;
+    if (s.last != found) {
+      s.last = found;
+      ++s.generation;
+    }
     const plate_info& r = plates[found];
     if (plate_par != nullptr) {
       // A plate beyond the model's list has no pole in it.
@@ -485,8 +524,60 @@ namespace gk::itrf {
 void forget_last_plate() {
   t_state.last = -1;
   t_state.held = false;
+  ++t_state.generation;
 }
 int last_plate_record() { return t_state.last; }
+unsigned long plate_generation() { return t_state.generation; }
+
+bool held_plate_region(const plate_info* plates, int rec, double B, double L, PlateRegion* out) {
+  const SearchState& s = t_state;
+  if (plates == nullptr || out == nullptr || rec < 0 || rec >= GK_PLATES || rec != s.last) return false;
+  if (!(std::fabs(B) <= kPi / 2 && std::fabs(L) <= kPi)) return false;
+  const plate_info& r = plates[rec];
+  // The quick tests of the plate found last come first in every search.
+  const int d = r.type % 10;
+  if (d == 1 && B >= r.cap_lat) {
+    *out = PlateRegion{r.cap_lat, INFINITY, 0.0, 0.0, true};
+    return true;
+  }
+  if (d == 3 && B <= r.cap_lat) {
+    *out = PlateRegion{-INFINITY, r.cap_lat, 0.0, 0.0, true};
+    return true;
+  }
+  if ((d == 1 || d == 4 || d == 5) && r.B_min <= B && B <= r.B_max && r.L_min <= L && L <= r.L_max) {
+    // Longitudes as the caller gives them (within a turn about 0), less than half a turn.
+    double l0 = std::fmax(r.L_min, -kPi), l1 = std::fmin(r.L_max, kPi);
+    if (l1 - l0 > 3.0) l0 = std::fmax(l0, L - 1.5), l1 = std::fmin(l1, L + 1.5);
+    *out = PlateRegion{r.B_min, r.B_max, l0, l1, false};
+    return true;
+  }
+  // Then the grid: cells that the record's edges do not touch and that it holds.
+  const CellIndex* x = index_with(r, rec);
+  const long cell = x != nullptr ? x->cell_of(B, L) : -1;
+  if (cell < 0) return false;
+  const std::uint64_t bit = std::uint64_t{1} << rec;
+  auto held_cell = [&](int row, int col) {
+    const long c = static_cast<long>(row) * kCols + col;
+    return (x->touch(c) & bit) == 0 && (x->member(c) & bit) != 0;
+  };
+  const int row = static_cast<int>(cell / kCols), col = static_cast<int>(cell % kCols);
+  if (!held_cell(row, col)) return false;
+  // Widened by a few cells each way (a bounded cost per search), along the row first.
+  constexpr int kReach = 6;
+  int c0 = col, c1 = col, r0 = row, r1 = row;
+  while (c0 > 0 && c0 > col - kReach && held_cell(row, c0 - 1)) --c0;
+  while (c1 < kCols - 1 && c1 < col + kReach && held_cell(row, c1 + 1)) ++c1;
+  auto held_run = [&](int rr) {
+    for (int k = c0; k <= c1; ++k)
+      if (!held_cell(rr, k)) return false;
+    return true;
+  };
+  while (r0 > 0 && r0 > row - kReach / 2 && held_run(r0 - 1)) --r0;
+  while (r1 < kRows - 1 && r1 < row + kReach / 2 && held_run(r1 + 1)) ++r1;
+  *out = PlateRegion{(r0 - 90) * kRadPerDeg, (r1 + 1 - 90) * kRadPerDeg, (c0 - 180) * kRadPerDeg,
+                     (c1 + 1 - 180) * kRadPerDeg, false};
+  return true;
+}
 int search_held_plate(const plate_info* plates, double B, double L, const plm_lab* model, hlm_par* plate_par,
                       char* report) {
   return search(plates, B, L, model, plate_par, report, true);

@@ -332,6 +332,45 @@ TEST_F(Plates, UnreadablePolygons) {
   EXPECT_EQ(search(15, 15), 0);
 }
 
+// The search keeps the plate file in memory; it sees another file behind the caller's stream:
+// one opened in place of the last (mostly at the same address) at once, the same file read by
+// the caller in between as before, and the file rewritten under the open stream within a few
+// hundred calls.
+TEST_F(Plates, SearchSeesAnotherFile) {
+  // Polygon a of plate 1 moved 40 degrees east; the same sizes and offsets.
+  std::string moved = kPlates;
+  const std::string square = " 1001p  0dg  0dg\n 1002  0dg  30dg\n 1003  30dg  30dg\n 1004  30dg  0dg\n";
+  ASSERT_NE(moved.find(square), std::string::npos);
+  moved.replace(moved.find(square), square.size(), " 1001p  0dg  40dg\n 1002  0dg  70dg\n 1003  30dg  70dg\n 1004  30dg  40dg\n");
+  ASSERT_EQ(make_plates(moved, "moved.bin"), 0);
+  ASSERT_EQ(read("moved.bin").size(), read("itrf_plat.bin").size());
+
+  load("nnr_first");
+  EXPECT_EQ(search(5, 5), 0);
+  EXPECT_EQ(search(5, 45), -1);
+  // The same file through a new stream, then the other file.
+  load("nnr_first");
+  EXPECT_EQ(search(5, 5), 0);
+  load("nnr_first", "moved.bin");
+  EXPECT_EQ(search(5, 45), 0);
+  EXPECT_EQ(search(5, 5), -1);
+  load("nnr_first");
+  EXPECT_EQ(search(5, 5), 0);
+  // The caller reads the records again through the stream.
+  std::rewind(plm_.u_plm_lab.fd);
+  unsigned char rec[64];
+  ASSERT_EQ(std::fread(rec, 64, 1, plm_.u_plm_lab.fd), 1u);
+  EXPECT_EQ(search(5, 5), 0);
+  EXPECT_EQ(search(5, 45), -1);
+  // Rewritten in place (one value longer, as a rewrite within the file system's clock tick
+  // may keep the modification time).
+  write("itrf_plat.bin", read("moved.bin") + std::string(8, '\0'));
+  int calls = 1;
+  while (calls <= 1000 && search(5, 45) != 0) ++calls;
+  EXPECT_LE(calls, 257);
+  EXPECT_EQ(search(5, 5), -1);
+}
+
 // The listing writes the plates back in the text form; building from it gives the same file.
 TEST_F(Plates, ListAndBuildAgain) {
   FILE* bin = std::fopen(path("itrf_plat.bin").c_str(), "rb");
