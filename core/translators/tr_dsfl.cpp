@@ -3,7 +3,8 @@
 // DSFL is a stream of commands, each introduced by '%'. A first pass reads the header (%H1
 // system, %H2 height system, %H3 layout) and builds the input label; the second pass copies the
 // file command by command, rewriting the header for the output system and transforming every
-// coordinate of the point, line and area commands through gd_trans. The input is outside
+// coordinate of the point, line and area commands through gd_trans (the points of a line or area
+// command in batches through gd_trans_n, with the same results). The input is outside
 // input: names, numbers and attribute names are bounded, every malformed item counts as a
 // syntax error, and the result says whether the output holds every point.
 //
@@ -207,7 +208,12 @@ class Translation {
   bool data_check();
   void point_command();
   void list_command();
-  int transform(const double* v, bool write_single);
+  void input_point(const double* v, double* N, double* E, double* H, bool* no_height) const;
+  void check_frame(double N, double E);
+  void settle(int st, double n, double e, double h, bool no_height, bool write_single);
+  void transform(const double* v);
+  void queue(const double* v);
+  void flush_points();
   void frame();
 
   const geo_lab* out_lab_;
@@ -232,6 +238,15 @@ class Translation {
   char end_char_ = '_';
   bool text_done_ = false;  // the '%' behind the command (or the end of the file) was read
   bool at_eof_ = false;
+  // points of a list command held for one gd_trans_n call (see flush_points)
+  static constexpr std::size_t kBatch = 256;
+  struct Pending {
+    std::size_t count = 0;
+    double n[kBatch], e[kBatch], h[kBatch];
+    bool no_height[kBatch];
+    double no[kBatch], eo[kBatch], ho[kBatch];
+    std::int32_t st[kBatch];
+  } pending_;
 };
 
 int Translation::run(const char* in_path, const char* out_path) {
@@ -532,36 +547,42 @@ bool Translation::data_check() {
   return false;
 }
 
-// One point of the values v (file order); writes it as a single-point command when asked.
-// Returns the gd_trans status.
-int Translation::transform(const double* v, bool write_single) {
-  double N = v[0] + offset_[0], E = v[1] + offset_[1], H = 30.0;
-  bool no_height = false;
+// The input point of the values v (file order): northing first, offset added, the height 30
+// in two dimensions or when it is the no-height value (which the output then keeps).
+void Translation::input_point(const double* v, double* N, double* E, double* H, bool* no_height) const {
+  *N = v[0] + offset_[0];
+  *E = v[1] + offset_[1];
+  *H = 30.0;
+  *no_height = false;
   if (d3_) {
     if (h9_ && v[2] == no_height_) {
-      no_height = true;
+      *no_height = true;
     } else {
-      H = v[2] + offset_[2];
+      *H = v[2] + offset_[2];
     }
   }
-  if (swap_) std::swap(N, E);
-  if (frame_ready_) {
-    // The frame is kept in the same axis order (northing first).
-    if (N < f5_[0] || N > f4_[0] || E < f5_[1] || E > f4_[1]) {
-      ++frame_errors_;
-      say("Min/Max error\n");
-    }
+  if (swap_) std::swap(*N, *E);
+}
+
+void Translation::check_frame(double N, double E) {
+  // The frame is kept in the same axis order (northing first).
+  if (frame_ready_ && (N < f5_[0] || N > f4_[0] || E < f5_[1] || E > f4_[1])) {
+    ++frame_errors_;
+    say("Min/Max error\n");
   }
-  double n, e, h, g;
-  const int st = gd_trans(&in_lab_, out_lab_, N, E, H, &n, &e, &h, &g, 0, &set_, "", nullptr);
+}
+
+// What the status st of a point makes of it: the point written (as a single-point command when
+// asked), counted as an error, or the translation stopped.
+void Translation::settle(int st, double n, double e, double h, bool no_height, bool write_single) {
   if (st == ST_ILLEGAL) {
     say("\nIllegal Transformation\nTransformation stopped");
     illegal_ = stop_ = true;
-    return st;
+    return;
   }
   if (st != 0) {
     ++transf_errors_;
-    return st;
+    return;
   }
   if (no_height) h = no_height_;
   // "%c%-5s %.3f %.3f[ %.3f]" for a single point, " %.3f %.3f %.3f" or "% .3f% .3f" in lists.
@@ -573,7 +594,39 @@ int Translation::transform(const double* v, bool write_single) {
     out_->fixed(values[k], 3, blank);
   }
   out_->put('\n');
-  return st;
+}
+
+// A single-point command through gd_trans.
+void Translation::transform(const double* v) {
+  double N, E, H;
+  bool no_height;
+  input_point(v, &N, &E, &H, &no_height);
+  check_frame(N, E);
+  double n, e, h, g;
+  const int st = gd_trans(&in_lab_, out_lab_, N, E, H, &n, &e, &h, &g, 0, &set_, "", nullptr);
+  settle(st, n, e, h, no_height, true);
+}
+
+// A point of a list, held until the batch is full or something else is to be written or said.
+void Translation::queue(const double* v) {
+  Pending& p = pending_;
+  input_point(v, &p.n[p.count], &p.e[p.count], &p.h[p.count], &p.no_height[p.count]);
+  if (++p.count == kBatch) flush_points();
+}
+
+// The held points through one gd_trans_n call, then each in file order exactly as a single
+// gd_trans would have left it: frame check, message, count, output line.
+void Translation::flush_points() {
+  Pending& p = pending_;
+  if (p.count == 0) return;
+  const std::size_t m = p.count;
+  p.count = 0;
+  gd_trans_n(&in_lab_, out_lab_, m, p.n, 0, p.e, 0, p.h, 0, p.no, 0, p.eo, 0, p.ho, 0, nullptr, 0,
+             p.st, 0, 0, &set_, "", nullptr);
+  for (std::size_t i = 0; i < m; ++i) {
+    check_frame(p.n[i], p.e[i]);
+    settle(p.st[i], p.no[i], p.eo[i], p.ho[i], p.no_height[i], false);
+  }
 }
 
 void Translation::point_command() {
@@ -584,7 +637,7 @@ void Translation::point_command() {
     say("Height missing/requested\n");
     return;
   }
-  transform(v, true);
+  transform(v);
 }
 
 void Translation::list_command() {
@@ -601,6 +654,7 @@ void Translation::list_command() {
   auto end_token = [&](int delimiter) {
     if (token.empty()) {
       if (delimiter == '\n' && line_open) {
+        flush_points();
         out_->put('\n');
         line_open = false;
       }
@@ -616,6 +670,7 @@ void Translation::list_command() {
     }
     if (attribute) {
       attribute = false;
+      flush_points();
       if (line_open) out_->put(',');
       out_->printf(" %s ", attr.c_str());
       out_->fixed(x, 3, false);
@@ -627,10 +682,11 @@ void Translation::list_command() {
       count = 0;
       // The line of an attribute ends before the first point written after it.
       if (line_open) {
+        flush_points();
         out_->put('\n');
         line_open = false;
       }
-      transform(v, false);
+      queue(v);
     }
   };
   if (text_done_) return;
@@ -663,6 +719,7 @@ void Translation::list_command() {
       continue;
     }
     if (c == 'A' || c == 'H' || c == 'R') {
+      flush_points();  // their messages and lines come before the attribute's
       if (digits) {
         ++syntax_;
         say("Digits recorded before R/H/A\n");
@@ -686,6 +743,7 @@ void Translation::list_command() {
     }
     marked = true;
   }
+  flush_points();
   if (marked) ++syntax_;
 }
 
