@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +22,7 @@
 
 #include "geokern.h"
 #include "labels/latin1.hpp"
+#include "translators/decimal.hpp"
 
 namespace {
 
@@ -105,11 +105,13 @@ class Output {
   }
   // x as "%.3f", with a leading blank unless negative when `blank` ("% .3f").
   void fixed(double x, int decimals, bool blank) {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return put("nan");
-    if (blank && buf[0] != '-') put(' ');
-    put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    char buf[401];
+    char* const text = buf + 1;
+    char* const end = gk::decimal::fixed(text, buf + sizeof buf, x, decimals);
+    if (end == nullptr) return put("nan");
+    char* from = text;
+    if (blank && *text != '-') *--from = ' ';
+    put(std::string_view(from, static_cast<std::size_t>(end - from)));
   }
   void flush() {
     if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), f_) != text_.size()) failed_ = true;
@@ -130,22 +132,7 @@ class Output {
 
 // A strict decimal number: an optional sign, digits, at most one point.
 bool parse_number(std::string_view t, double* v) {
-  if (t.empty()) return false;
-  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  bool digit = false, point = false;
-  for (std::size_t k = i; k < t.size(); ++k) {
-    if (t[k] >= '0' && t[k] <= '9') {
-      digit = true;
-    } else if (t[k] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (!digit) return false;
-  const char* b = t.data() + (t[0] == '+' ? 1 : 0);
-  const auto r = std::from_chars(b, t.data() + t.size(), *v);
-  return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(*v);
+  return gk::decimal::parse(t.data(), t.data() + t.size(), v) && std::isfinite(*v);
 }
 
 class Translation {
@@ -643,7 +630,16 @@ void Translation::point_command() {
 void Translation::list_command() {
   if (!data_check()) return skip_text();
   header();
-  std::string token;
+  // A number of at most kTokenMax characters (longer ones are cut), kept without allocation.
+  struct Token {
+    char text[kTokenMax];
+    std::size_t n = 0;
+    bool empty() const { return n == 0; }
+    std::size_t size() const { return n; }
+    void clear() { n = 0; }
+    void push_back(char c) { text[n++] = c; }
+    std::string_view view() const { return {text, n}; }
+  } token;
   bool digits = false, sign = false, point = false;
   bool attribute = false;   // the next token is an attribute's value
   bool line_open = false;   // an attribute stands on the current output line
@@ -661,7 +657,7 @@ void Translation::list_command() {
       return;
     }
     double x = 0;
-    const bool ok = digits && parse_number(token, &x);
+    const bool ok = digits && parse_number(token.view(), &x);
     token.clear();
     digits = sign = point = false;
     if (!ok) {
