@@ -73,6 +73,17 @@ class Input {
     }
     return buf_[pos_++];
   }
+  // Takes the digits that follow in the buffer (not beyond it), the first `room` of them to dst;
+  // returns how many were taken. The character behind them is still to be read.
+  std::size_t digits(char* dst, std::size_t room) {
+    std::size_t k = 0;
+    while (pos_ < len_ && static_cast<unsigned>(buf_[pos_] - '0') < 10) {
+      if (k < room) dst[k] = static_cast<char>(buf_[pos_]);
+      ++k;
+      ++pos_;
+    }
+    return k;
+  }
   void rewind() {
     std::rewind(f_);
     pos_ = len_ = 0;
@@ -94,7 +105,10 @@ class Output {
     text_.append(s);
     if (text_.size() >= kSize) flush();
   }
-  void put(char c) { put(std::string_view(&c, 1)); }
+  void put(char c) {
+    text_.push_back(c);
+    if (text_.size() >= kSize) flush();
+  }
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
     char buf[512];
     va_list ap;
@@ -700,6 +714,8 @@ void Translation::list_command() {
     }
     if (c >= '0' && c <= '9') {
       if (token.size() < kTokenMax) token.push_back(static_cast<char>(c));
+      // the rest of the run of digits at once, as the line above would take them one by one
+      token.n += std::min(in_->digits(token.text + token.n, kTokenMax - token.n), kTokenMax - token.n);
       digits = true;
       continue;
     }

@@ -457,4 +457,25 @@ TEST_F(BatchDsfl, ListsAsGdTransGivesThem) {
   }
 }
 
+// A number of a list longer than the 64 characters kept is cut to its first 64, wherever it
+// lies against the blocks the file is read in.
+TEST_F(BatchDsfl, LongNumbersCutAcrossReadBlocks) {
+  const geo_lab a = label("utm32_euref89"), b = label("utm33_euref89");
+  geoid_set set{};
+  double n, e, h, g;
+  ASSERT_EQ(gd_trans(&a, &b, 6175000, 719000, 30, &n, &e, &h, &g, 0, &set, "", nullptr), 0);
+  geoid_c(&set, 0, nullptr);
+  char want[80];
+  std::snprintf(want, sizeof want, "%%L1K  \n %.3f %.3f\n%%S", n, e);
+  // 58 zeros and 719000 are the 64 kept; the digits behind them are dropped
+  const std::string number = std::string(58, '0') + "719000" + "123456";
+  const std::string head = "%H1 U32E\n%H3 NE\n%KOMMENTAR ", before = "\n%L1K\n 6175000 ";
+  for (int j : {0, 1, 30, 63, 64, 65, 69, 70, 71}) {
+    SCOPED_TRACE(j);  // characters of the number in the first block of 64 KiB
+    const std::size_t pad = 65536 - head.size() - before.size() - static_cast<std::size_t>(j);
+    EXPECT_EQ(translate(head + std::string(pad, 'x') + before + number + "\n%S\n", b), 0) << err_;
+    EXPECT_NE(out_.find(want), std::string::npos) << out_.substr(out_.size() - 80);
+  }
+}
+
 }  // namespace
