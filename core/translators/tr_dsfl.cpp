@@ -100,14 +100,20 @@ class Input {
 // Buffered writing; a failed write is remembered.
 class Output {
  public:
-  explicit Output(std::FILE* f) : f_(f) { text_.reserve(kSize + 256); }
+  explicit Output(std::FILE* f) : f_(f), buf_(new char[kRoom]) {}
   void put(std::string_view s) {
-    text_.append(s);
-    if (text_.size() >= kSize) flush();
+    if (s.size() > kRoom - n_) flush();
+    if (s.size() > kRoom) {
+      if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) failed_ = true;
+      return;
+    }
+    std::memcpy(buf_.get() + n_, s.data(), s.size());
+    n_ += s.size();
+    if (n_ >= kSize) flush();
   }
   void put(char c) {
-    text_.push_back(c);
-    if (text_.size() >= kSize) flush();
+    buf_[n_++] = c;  // n_ < kSize < kRoom between calls
+    if (n_ >= kSize) flush();
   }
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
     char buf[512];
@@ -117,19 +123,28 @@ class Output {
     va_end(ap);
     if (n > 0) put(std::string_view(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1)));
   }
-  // x as "%.3f", with a leading blank unless negative when `blank` ("% .3f").
+  // x as "%.3f", with a leading blank unless negative when `blank` ("% .3f"); written in place.
   void fixed(double x, int decimals, bool blank) {
-    char buf[401];
-    char* const text = buf + 1;
-    char* const end = gk::decimal::fixed(text, buf + sizeof buf, x, decimals);
+    if (kRoom - n_ < kNumberRoom + 1) flush();
+    char* const at = buf_.get() + n_;
+    char* const text = blank ? at + 1 : at;
+    char* const end = gk::decimal::fixed(text, text + kNumberRoom, x, decimals);
     if (end == nullptr) return put("nan");
-    char* from = text;
-    if (blank && *text != '-') *--from = ' ';
-    put(std::string_view(from, static_cast<std::size_t>(end - from)));
+    std::size_t n = static_cast<std::size_t>(end - text);
+    if (blank) {
+      if (*text != '-') {
+        *at = ' ';
+        ++n;
+      } else {
+        std::memmove(at, text, n);
+      }
+    }
+    n_ += n;
+    if (n_ >= kSize) flush();
   }
   void flush() {
-    if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), f_) != text_.size()) failed_ = true;
-    text_.clear();
+    if (n_ > 0 && std::fwrite(buf_.get(), 1, n_, f_) != n_) failed_ = true;
+    n_ = 0;
   }
   bool close() {
     flush();
@@ -138,9 +153,12 @@ class Output {
   }
 
  private:
-  static constexpr std::size_t kSize = 1 << 16;
+  static constexpr std::size_t kSize = 1 << 16;           // written out when reached
+  static constexpr std::size_t kNumberRoom = 400;          // the longest fixed text
+  static constexpr std::size_t kRoom = kSize + 2 * kNumberRoom;
   std::FILE* f_;
-  std::string text_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t n_ = 0;
   bool failed_ = false;
 };
 
