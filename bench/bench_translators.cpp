@@ -9,7 +9,8 @@
 //
 // Counters: vertices (or coordinates) per second of wall time and of the child's CPU time (the
 // latter steadier on a shared machine), the child's peak memory in kB; at the end the ratios of
-// our rates to ogr2ogr's.
+// our rates to ogr2ogr's (vokshp_tr's and tr_DSFL's), of the medians over the repetitions
+// (--benchmark_repetitions).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
