@@ -9,13 +9,15 @@
 //
 // Counters: vertices (or coordinates) per second of wall time and of the child's CPU time (the
 // latter steadier on a shared machine), the child's peak memory in kB; at the end the ratios of
-// our rates to ogr2ogr's.
+// our rates to ogr2ogr's (vokshp_tr's and tr_DSFL's), of the medians over the repetitions
+// (--benchmark_repetitions).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -172,7 +174,15 @@ bool vokshp(const std::string& in, const std::string& out) {
 
 bool have_ogr2ogr() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
 
-double g_ours_rate = 0, g_gdal_rate = 0, g_ours_cpu_rate = 0, g_gdal_cpu_rate = 0;
+// Rates of the 1M runs, one per repetition: the ratios at the end are those of the medians.
+std::vector<double> g_ours_rate, g_gdal_rate, g_ours_cpu_rate, g_gdal_cpu_rate, g_dsfl_rate, g_dsfl_cpu_rate;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
 
 void BM_vokshp_tr(benchmark::State& state) {
   const Files& f = files();
@@ -196,8 +206,8 @@ void BM_vokshp_tr(benchmark::State& state) {
   state.counters["vertices_per_cpu_s"] = vertices * state.iterations() / cpu;
   state.counters["child_maxrss_kB"] = static_cast<double>(rss);
   if (big) {
-    g_ours_rate = vertices * state.iterations() / total;
-    g_ours_cpu_rate = vertices * state.iterations() / cpu;
+    g_ours_rate.push_back(vertices * state.iterations() / total);
+    g_ours_cpu_rate.push_back(vertices * state.iterations() / cpu);
   }
 }
 BENCHMARK(BM_vokshp_tr)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -233,8 +243,8 @@ void BM_ogr2ogr(benchmark::State& state) {
   state.counters["vertices_per_s"] = benchmark::Counter(1e6 * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["vertices_per_cpu_s"] = 1e6 * state.iterations() / cpu;
   state.counters["child_maxrss_kB"] = static_cast<double>(rss);
-  g_gdal_rate = 1e6 * state.iterations() / total;
-  g_gdal_cpu_rate = 1e6 * state.iterations() / cpu;
+  g_gdal_rate.push_back(1e6 * state.iterations() / total);
+  g_gdal_cpu_rate.push_back(1e6 * state.iterations() / cpu);
 }
 BENCHMARK(BM_ogr2ogr)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -244,7 +254,7 @@ void BM_tr_DSFL(benchmark::State& state) {
   const std::string in = f.path(big ? "points_1m.dsfl" : "points_100k.dsfl");
   const double coordinates = big ? 1e6 : 1e5;
   long rss = 0;
-  double cpu = 0;
+  double total = 0, cpu = 0;
   for (auto _ : state) {
     const Child c = in_child([&] {
       const geo_lab b = Files::label("utm33_euref89");
@@ -256,8 +266,13 @@ void BM_tr_DSFL(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(c.seconds);
+    total += c.seconds;
     cpu += c.cpu;
     rss = std::max(rss, c.maxrss_kb);
+  }
+  if (big) {
+    g_dsfl_rate.push_back(coordinates * state.iterations() / total);
+    g_dsfl_cpu_rate.push_back(coordinates * state.iterations() / cpu);
   }
   state.counters["coordinates_per_s"] =
       benchmark::Counter(coordinates * state.iterations(), benchmark::Counter::kIsRate);
@@ -272,9 +287,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_ours_rate > 0 && g_gdal_rate > 0)
-    std::printf("vokshp_tr / ogr2ogr (1M polyline vertices, UTM 32 -> 33): %.2f times the vertices per "
-                "second of wall time, %.2f times per second of CPU time\n",
-                g_ours_rate / g_gdal_rate, g_ours_cpu_rate / g_gdal_cpu_rate);
+  const double gdal = median(g_gdal_rate), gdal_cpu = median(g_gdal_cpu_rate);
+  if (gdal > 0 && !g_ours_rate.empty())
+    std::printf("vokshp_tr / ogr2ogr (1M polyline vertices, UTM 32 -> 33, medians of %zu and %zu runs): "
+                "%.2f times the vertices per second of wall time, %.2f times per second of CPU time\n",
+                g_ours_rate.size(), g_gdal_rate.size(), median(g_ours_rate) / gdal,
+                median(g_ours_cpu_rate) / gdal_cpu);
+  if (gdal > 0 && !g_dsfl_rate.empty())
+    std::printf("tr_DSFL coordinate pairs / ogr2ogr vertices (1M each, UTM 32 -> 33, medians): %.2f times "
+                "per second of wall time, %.2f times per second of CPU time\n",
+                median(g_dsfl_rate) / gdal, median(g_dsfl_cpu_rate) / gdal_cpu);
   return 0;
 }

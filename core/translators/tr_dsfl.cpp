@@ -3,7 +3,8 @@
 // DSFL is a stream of commands, each introduced by '%'. A first pass reads the header (%H1
 // system, %H2 height system, %H3 layout) and builds the input label; the second pass copies the
 // file command by command, rewriting the header for the output system and transforming every
-// coordinate of the point, line and area commands through gd_trans. The input is outside
+// coordinate of the point, line and area commands through gd_trans (the points of a line or area
+// command in batches through gd_trans_n, with the same results). The input is outside
 // input: names, numbers and attribute names are bounded, every malformed item counts as a
 // syntax error, and the result says whether the output holds every point.
 //
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +22,7 @@
 
 #include "geokern.h"
 #include "labels/latin1.hpp"
+#include "translators/decimal.hpp"
 
 namespace {
 
@@ -72,6 +73,17 @@ class Input {
     }
     return buf_[pos_++];
   }
+  // Takes the digits that follow in the buffer (not beyond it), the first `room` of them to dst;
+  // returns how many were taken. The character behind them is still to be read.
+  std::size_t digits(char* dst, std::size_t room) {
+    std::size_t k = 0;
+    while (pos_ < len_ && static_cast<unsigned>(buf_[pos_] - '0') < 10) {
+      if (k < room) dst[k] = static_cast<char>(buf_[pos_]);
+      ++k;
+      ++pos_;
+    }
+    return k;
+  }
   void rewind() {
     std::rewind(f_);
     pos_ = len_ = 0;
@@ -88,12 +100,21 @@ class Input {
 // Buffered writing; a failed write is remembered.
 class Output {
  public:
-  explicit Output(std::FILE* f) : f_(f) { text_.reserve(kSize + 256); }
+  explicit Output(std::FILE* f) : f_(f), buf_(new char[kRoom]) {}
   void put(std::string_view s) {
-    text_.append(s);
-    if (text_.size() >= kSize) flush();
+    if (s.size() > kRoom - n_) flush();
+    if (s.size() > kRoom) {
+      if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) failed_ = true;
+      return;
+    }
+    std::memcpy(buf_.get() + n_, s.data(), s.size());
+    n_ += s.size();
+    if (n_ >= kSize) flush();
   }
-  void put(char c) { put(std::string_view(&c, 1)); }
+  void put(char c) {
+    buf_[n_++] = c;  // n_ < kSize < kRoom between calls
+    if (n_ >= kSize) flush();
+  }
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
     char buf[512];
     va_list ap;
@@ -102,17 +123,28 @@ class Output {
     va_end(ap);
     if (n > 0) put(std::string_view(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1)));
   }
-  // x as "%.3f", with a leading blank unless negative when `blank` ("% .3f").
+  // x as "%.3f", with a leading blank unless negative when `blank` ("% .3f"); written in place.
   void fixed(double x, int decimals, bool blank) {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return put("nan");
-    if (blank && buf[0] != '-') put(' ');
-    put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    if (kRoom - n_ < kNumberRoom + 1) flush();
+    char* const at = buf_.get() + n_;
+    char* const text = blank ? at + 1 : at;
+    char* const end = gk::decimal::fixed(text, text + kNumberRoom, x, decimals);
+    if (end == nullptr) return put("nan");
+    std::size_t n = static_cast<std::size_t>(end - text);
+    if (blank) {
+      if (*text != '-') {
+        *at = ' ';
+        ++n;
+      } else {
+        std::memmove(at, text, n);
+      }
+    }
+    n_ += n;
+    if (n_ >= kSize) flush();
   }
   void flush() {
-    if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), f_) != text_.size()) failed_ = true;
-    text_.clear();
+    if (n_ > 0 && std::fwrite(buf_.get(), 1, n_, f_) != n_) failed_ = true;
+    n_ = 0;
   }
   bool close() {
     flush();
@@ -121,30 +153,18 @@ class Output {
   }
 
  private:
-  static constexpr std::size_t kSize = 1 << 16;
+  static constexpr std::size_t kSize = 1 << 16;           // written out when reached
+  static constexpr std::size_t kNumberRoom = 400;          // the longest fixed text
+  static constexpr std::size_t kRoom = kSize + 2 * kNumberRoom;
   std::FILE* f_;
-  std::string text_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t n_ = 0;
   bool failed_ = false;
 };
 
 // A strict decimal number: an optional sign, digits, at most one point.
 bool parse_number(std::string_view t, double* v) {
-  if (t.empty()) return false;
-  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  bool digit = false, point = false;
-  for (std::size_t k = i; k < t.size(); ++k) {
-    if (t[k] >= '0' && t[k] <= '9') {
-      digit = true;
-    } else if (t[k] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (!digit) return false;
-  const char* b = t.data() + (t[0] == '+' ? 1 : 0);
-  const auto r = std::from_chars(b, t.data() + t.size(), *v);
-  return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(*v);
+  return gk::decimal::parse(t.data(), t.data() + t.size(), v) && std::isfinite(*v);
 }
 
 class Translation {
@@ -207,7 +227,12 @@ class Translation {
   bool data_check();
   void point_command();
   void list_command();
-  int transform(const double* v, bool write_single);
+  void input_point(const double* v, double* N, double* E, double* H, bool* no_height) const;
+  void check_frame(double N, double E);
+  void settle(int st, double n, double e, double h, bool no_height, bool write_single);
+  void transform(const double* v);
+  void queue(const double* v);
+  void flush_points();
   void frame();
 
   const geo_lab* out_lab_;
@@ -232,6 +257,15 @@ class Translation {
   char end_char_ = '_';
   bool text_done_ = false;  // the '%' behind the command (or the end of the file) was read
   bool at_eof_ = false;
+  // points of a list command held for one gd_trans_n call (see flush_points)
+  static constexpr std::size_t kBatch = 256;
+  struct Pending {
+    std::size_t count = 0;
+    double n[kBatch], e[kBatch], h[kBatch];
+    bool no_height[kBatch];
+    double no[kBatch], eo[kBatch], ho[kBatch];
+    std::int32_t st[kBatch];
+  } pending_;
 };
 
 int Translation::run(const char* in_path, const char* out_path) {
@@ -532,36 +566,42 @@ bool Translation::data_check() {
   return false;
 }
 
-// One point of the values v (file order); writes it as a single-point command when asked.
-// Returns the gd_trans status.
-int Translation::transform(const double* v, bool write_single) {
-  double N = v[0] + offset_[0], E = v[1] + offset_[1], H = 30.0;
-  bool no_height = false;
+// The input point of the values v (file order): northing first, offset added, the height 30
+// in two dimensions or when it is the no-height value (which the output then keeps).
+void Translation::input_point(const double* v, double* N, double* E, double* H, bool* no_height) const {
+  *N = v[0] + offset_[0];
+  *E = v[1] + offset_[1];
+  *H = 30.0;
+  *no_height = false;
   if (d3_) {
     if (h9_ && v[2] == no_height_) {
-      no_height = true;
+      *no_height = true;
     } else {
-      H = v[2] + offset_[2];
+      *H = v[2] + offset_[2];
     }
   }
-  if (swap_) std::swap(N, E);
-  if (frame_ready_) {
-    // The frame is kept in the same axis order (northing first).
-    if (N < f5_[0] || N > f4_[0] || E < f5_[1] || E > f4_[1]) {
-      ++frame_errors_;
-      say("Min/Max error\n");
-    }
+  if (swap_) std::swap(*N, *E);
+}
+
+void Translation::check_frame(double N, double E) {
+  // The frame is kept in the same axis order (northing first).
+  if (frame_ready_ && (N < f5_[0] || N > f4_[0] || E < f5_[1] || E > f4_[1])) {
+    ++frame_errors_;
+    say("Min/Max error\n");
   }
-  double n, e, h, g;
-  const int st = gd_trans(&in_lab_, out_lab_, N, E, H, &n, &e, &h, &g, 0, &set_, "", nullptr);
+}
+
+// What the status st of a point makes of it: the point written (as a single-point command when
+// asked), counted as an error, or the translation stopped.
+void Translation::settle(int st, double n, double e, double h, bool no_height, bool write_single) {
   if (st == ST_ILLEGAL) {
     say("\nIllegal Transformation\nTransformation stopped");
     illegal_ = stop_ = true;
-    return st;
+    return;
   }
   if (st != 0) {
     ++transf_errors_;
-    return st;
+    return;
   }
   if (no_height) h = no_height_;
   // "%c%-5s %.3f %.3f[ %.3f]" for a single point, " %.3f %.3f %.3f" or "% .3f% .3f" in lists.
@@ -573,7 +613,39 @@ int Translation::transform(const double* v, bool write_single) {
     out_->fixed(values[k], 3, blank);
   }
   out_->put('\n');
-  return st;
+}
+
+// A single-point command through gd_trans.
+void Translation::transform(const double* v) {
+  double N, E, H;
+  bool no_height;
+  input_point(v, &N, &E, &H, &no_height);
+  check_frame(N, E);
+  double n, e, h, g;
+  const int st = gd_trans(&in_lab_, out_lab_, N, E, H, &n, &e, &h, &g, 0, &set_, "", nullptr);
+  settle(st, n, e, h, no_height, true);
+}
+
+// A point of a list, held until the batch is full or something else is to be written or said.
+void Translation::queue(const double* v) {
+  Pending& p = pending_;
+  input_point(v, &p.n[p.count], &p.e[p.count], &p.h[p.count], &p.no_height[p.count]);
+  if (++p.count == kBatch) flush_points();
+}
+
+// The held points through one gd_trans_n call, then each in file order exactly as a single
+// gd_trans would have left it: frame check, message, count, output line.
+void Translation::flush_points() {
+  Pending& p = pending_;
+  if (p.count == 0) return;
+  const std::size_t m = p.count;
+  p.count = 0;
+  gd_trans_n(&in_lab_, out_lab_, m, p.n, 0, p.e, 0, p.h, 0, p.no, 0, p.eo, 0, p.ho, 0, nullptr, 0,
+             p.st, 0, 0, &set_, "", nullptr);
+  for (std::size_t i = 0; i < m; ++i) {
+    check_frame(p.n[i], p.e[i]);
+    settle(p.st[i], p.no[i], p.eo[i], p.ho[i], p.no_height[i], false);
+  }
 }
 
 void Translation::point_command() {
@@ -584,13 +656,22 @@ void Translation::point_command() {
     say("Height missing/requested\n");
     return;
   }
-  transform(v, true);
+  transform(v);
 }
 
 void Translation::list_command() {
   if (!data_check()) return skip_text();
   header();
-  std::string token;
+  // A number of at most kTokenMax characters (longer ones are cut), kept without allocation.
+  struct Token {
+    char text[kTokenMax];
+    std::size_t n = 0;
+    bool empty() const { return n == 0; }
+    std::size_t size() const { return n; }
+    void clear() { n = 0; }
+    void push_back(char c) { text[n++] = c; }
+    std::string_view view() const { return {text, n}; }
+  } token;
   bool digits = false, sign = false, point = false;
   bool attribute = false;   // the next token is an attribute's value
   bool line_open = false;   // an attribute stands on the current output line
@@ -601,13 +682,14 @@ void Translation::list_command() {
   auto end_token = [&](int delimiter) {
     if (token.empty()) {
       if (delimiter == '\n' && line_open) {
+        flush_points();
         out_->put('\n');
         line_open = false;
       }
       return;
     }
     double x = 0;
-    const bool ok = digits && parse_number(token, &x);
+    const bool ok = digits && parse_number(token.view(), &x);
     token.clear();
     digits = sign = point = false;
     if (!ok) {
@@ -616,6 +698,7 @@ void Translation::list_command() {
     }
     if (attribute) {
       attribute = false;
+      flush_points();
       if (line_open) out_->put(',');
       out_->printf(" %s ", attr.c_str());
       out_->fixed(x, 3, false);
@@ -627,10 +710,11 @@ void Translation::list_command() {
       count = 0;
       // The line of an attribute ends before the first point written after it.
       if (line_open) {
+        flush_points();
         out_->put('\n');
         line_open = false;
       }
-      transform(v, false);
+      queue(v);
     }
   };
   if (text_done_) return;
@@ -648,6 +732,8 @@ void Translation::list_command() {
     }
     if (c >= '0' && c <= '9') {
       if (token.size() < kTokenMax) token.push_back(static_cast<char>(c));
+      // the rest of the run of digits at once, as the line above would take them one by one
+      token.n += std::min(in_->digits(token.text + token.n, kTokenMax - token.n), kTokenMax - token.n);
       digits = true;
       continue;
     }
@@ -663,6 +749,7 @@ void Translation::list_command() {
       continue;
     }
     if (c == 'A' || c == 'H' || c == 'R') {
+      flush_points();  // their messages and lines come before the attribute's
       if (digits) {
         ++syntax_;
         say("Digits recorded before R/H/A\n");
@@ -686,6 +773,7 @@ void Translation::list_command() {
     }
     marked = true;
   }
+  flush_points();
   if (marked) ++syntax_;
 }
 

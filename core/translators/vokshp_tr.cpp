@@ -47,7 +47,10 @@ bool degrees(const geo_lab* lab) {
   return !(d.gf == 2 && d.tf == 3);
 }
 
-// Every vertex through gd_trans, with the plan the driver keeps for the two labels.
+// The vertices of a chunk through one gd_trans_n call, with the plan the driver keeps for the
+// two labels. The walk stops at the first vertex (in file order) whose status gd_trans would
+// refuse, with that vertex's report: the points behind it in the chunk are transformed too,
+// but the output of a failed call is removed anyway.
 class Driver final : public gk::shp::Points {
  public:
   Driver(const geo_lab* in, const geo_lab* out, std::string& msg)
@@ -57,29 +60,34 @@ class Driver final : public gk::shp::Points {
   Driver& operator=(const Driver&) = delete;
 
   int transform(gk::shp::Chunk& c) override {
-    for (int i = 0; i < c.n; ++i) {
-      double N = c.y[i], E = c.x[i];
-      if (deg_in_) {
-        N /= kDegree;
-        E /= kDegree;
+    const auto n = static_cast<std::size_t>(c.n);
+    if (deg_in_)
+      for (std::size_t i = 0; i < n; ++i) {
+        c.y[i] /= kDegree;
+        c.x[i] /= kDegree;
       }
-      const double H = c.zmode ? c.z[i] : 0.0;
-      double n, e, h, gh;
-      const int st = gd_trans(in_, out_, N, E, H, &n, &e, &h, &gh, 0, &set_, "", nullptr);
-      if (st < ST_TOLERANCE) {
+    const int worst = gd_trans_n(in_, out_, n, c.y, 0, c.x, 0, c.zmode ? c.z : nullptr, 0, n_, 0,
+                                 e_, 0, h_, 0, nullptr, 0, st_, 0, 0, &set_, "", nullptr);
+    if (worst < ST_TOLERANCE) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (st_[i] >= ST_TOLERANCE) continue;
         char report[GK_STATUS_LNG];
-        s_status(report, "vokshp_tr", st, "non", "", N, E);
+        s_status(report, "vokshp_tr", st_[i], "non", "", c.y[i], c.x[i]);
         msg_ = report;
-        return st;
+        return st_[i];
       }
-      if (deg_out_) {
-        n *= kDegree;
-        e *= kDegree;
-      }
-      c.x[i] = e;
-      c.y[i] = n;
-      if (c.zmode) c.z[i] = h;
+      // A status of the call rather than of a point: reported as gd_trans would for the first.
+      char report[GK_STATUS_LNG];
+      s_status(report, "vokshp_tr", worst, "non", "", c.y[0], c.x[0]);
+      msg_ = report;
+      return worst;
     }
+    const double f = deg_out_ ? kDegree : 1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      c.x[i] = e_[i] * f;
+      c.y[i] = n_[i] * f;
+    }
+    if (c.zmode) std::memcpy(c.z, h_, n * sizeof(double));
     return 0;
   }
 
@@ -89,6 +97,8 @@ class Driver final : public gk::shp::Points {
   bool deg_in_, deg_out_;
   std::string& msg_;
   geoid_set set_{};
+  double n_[gk::shp::kChunk], e_[gk::shp::kChunk], h_[gk::shp::kChunk];
+  std::int32_t st_[gk::shp::kChunk];
 };
 
 class Job {

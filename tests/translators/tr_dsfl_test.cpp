@@ -299,6 +299,9 @@ TEST_F(Dsfl, FilesThatCannotBeUsed) {
 TEST_F(Dsfl, IllegalTransformationStops) {
   geo_lab out = label("utm33_euref89");
   out.u_c_lab.datum = 7;  // a label the driver refuses as unintelligible
+  // with its checksums renewed, so that no plan the driver keeps from an earlier call (for a
+  // label that happened to lie at the same address) passes for this one
+  out.u_c_lab.ch_sum = labchsum(&out, &out.u_c_lab.ch_sum);
   EXPECT_EQ(translate(std::string(kU32Header) + "%KOMMENTAR a\n%T1 6175000 719000\n%T2 6175000 719000\n", out),
             -5);
   EXPECT_EQ(err(), "\nIllegal Transformation\nTransformation stopped");

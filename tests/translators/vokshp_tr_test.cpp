@@ -171,7 +171,7 @@ TEST_F(Vokshp, HeightsThroughTheDriverOrCopied) {
       ASSERT_GE(gd_trans(&from_, &to_, mi.shapes[s].y[k], mi.shapes[s].x[k], mi.shapes[s].z[k], &n, &e, &h,
                          &g, 0, &set, "", nullptr),
                 -2);
-      EXPECT_EQ(mo.shapes[s].z[k], h);
+      EXPECT_NEAR(mo.shapes[s].z[k], h, 5e-9);  // the batch tolerance
       EXPECT_GT(std::fabs(h - mi.shapes[s].z[k]), 30.0);  // the geoid lies ~40 m up in Denmark
     }
   geoid_c(&set, 0, nullptr);
@@ -234,7 +234,8 @@ TEST_F(Vokshp, MValuesCopiedOrFilled) {
   EXPECT_EQ(out.substr(at, 8), std::string("\x81\x81\x81\x81\0\0\0\0", 8));
 }
 
-// Records longer than the chunks and the I/O blocks: every vertex as gd_trans gives it.
+// Records longer than the chunks and the I/O blocks: every vertex as gd_trans gives it, within
+// the 5e-9 m by which the batch transformation may differ from it.
 TEST_F(Vokshp, LongRecordsAndManyParts) {
   Shape line;
   line.type = 13;
@@ -265,9 +266,9 @@ TEST_F(Vokshp, LongRecordsAndManyParts) {
   for (std::size_t k = 0; k < line.x.size(); ++k) {
     double n, e, h, g;
     gd_trans(&from_, &to_, line.y[k], line.x[k], line.z[k], &n, &e, &h, &g, 0, &set, "", nullptr);
-    ASSERT_EQ(o.x[k], e) << k;
-    ASSERT_EQ(o.y[k], n) << k;
-    ASSERT_EQ(o.z[k], h) << k;
+    ASSERT_NEAR(o.x[k], e, 5e-9) << k;
+    ASSERT_NEAR(o.y[k], n, 5e-9) << k;
+    ASSERT_NEAR(o.z[k], h, 5e-9) << k;
   }
   geoid_c(&set, 0, nullptr);
   EXPECT_EQ(o.m, line.m);
