@@ -18,4 +18,10 @@ inline int realised_height_datum(const tab_lab& t) { return t.h_dtm != 0 ? t.h_d
 int grid_value(const geo_lab* lab, geoid_set* set, double N, double E, double* value, char* report,
                int height_datum);
 
+// grid_value for a look-up that goes cleanly: on a set already open, a value interpolated
+// from four nodes with data. True with the value, counted as grid_value counts it; false, with
+// nothing reported or counted, for anything else (grid_value then tells what it is).
+bool grid_value_clean(const geo_lab* lab, geoid_set& set, double N, double E, double* value,
+                      int height_datum);
+
 }  // namespace gk::tables
