@@ -628,10 +628,11 @@ int run_geoid_block(Cache& c, const Batch& b, std::size_t first, std::size_t m, 
   // (the input's ellipsoidal height A is its height: no cartesian input here).
   const bool in_E = p.in_hch == 'E';
   double ortho[kBlock], gcorr[kBlock];
+  int table[kBlock];
   for (std::size_t i = 0; i < m; ++i) {
     if (redo[i]) continue;
     double gv;
-    if (!gk::tables::grid_value_clean(p.b0, *set, n[i], e[i], &gv, p.geoid_hdtm)) {
+    if (!gk::tables::grid_value_clean(p.b0, *set, n[i], e[i], &gv, p.geoid_hdtm, &table[i])) {
       redo[i] = true;
       continue;
     }
@@ -657,6 +658,9 @@ int run_geoid_block(Cache& c, const Batch& b, std::size_t first, std::size_t m, 
   for (std::size_t i = 0; i < m; ++i) {
     const std::size_t k = first + i;
     if (!redo[i]) {
+      // The table's use counted as grid_value counts it, once: a point run again looks it up
+      // again.
+      ++set->tables[table[i]].used;
       double ghgt = 0.0;
       if (request != 0) {
         double out_ell = h[i];

@@ -64,10 +64,11 @@ constexpr int kNotClean = 1000;
 
 // grid_value's look-up on an open set. In probe mode (Probe true) anything but a value
 // interpolated from four nodes with data returns kNotClean, with nothing reported or counted
-// but the block cache's own statistics.
+// but the block cache's own statistics; a value gives the index of its table instead of
+// counting its use.
 template <bool Probe>
 inline int look_up(const geo_lab* lab, geoid_set& s, double N, double E, double* value, char* report,
-                   int height_datum) {
+                   int height_datum, int* table = nullptr) {
   const crd_lab& c = lab->u_c_lab;
   const bool geo = c.cstm == 2;
   const int count = s.tab_count < GK_GEOID_TABLES ? s.tab_count : GK_GEOID_TABLES;
@@ -126,7 +127,10 @@ inline int look_up(const geo_lab* lab, geoid_set& s, double N, double E, double*
       }
     }
     *value = V[0] + (1.0 - dc) * dr * (V[2] - V[0]) + dc * ((V[1] - V[0]) + dr * (V[3] - V[1]));
-    ++t.used;
+    if (Probe)
+      *table = k;
+    else
+      ++t.used;
     return 0;
   }
   if (Probe) return kNotClean;
@@ -158,9 +162,9 @@ int gk::tables::grid_value(const geo_lab* lab, geoid_set* set, double N, double 
 }
 
 bool gk::tables::grid_value_clean(const geo_lab* lab, geoid_set& set, double N, double E,
-                                  double* value, int height_datum) {
+                                  double* value, int height_datum, int* table) {
   if (set.tab_init != 1) return false;
-  return look_up<true>(lab, set, N, E, value, nullptr, height_datum) == 0;
+  return look_up<true>(lab, set, N, E, value, nullptr, height_datum, table) == 0;
 }
 
 // A point label with heights in a height datum ('H' and a height label of kind 33, mode 0)

@@ -19,9 +19,10 @@ int grid_value(const geo_lab* lab, geoid_set* set, double N, double E, double* v
                int height_datum);
 
 // grid_value for a look-up that goes cleanly: on a set already open, a value interpolated
-// from four nodes with data. True with the value, counted as grid_value counts it; false, with
-// nothing reported or counted, for anything else (grid_value then tells what it is).
+// from four nodes with data. True with the value and the index of its table in the set, whose
+// use (tab_lab::used) the caller counts once the point's value is kept; false, with nothing
+// reported or counted, for anything else (grid_value then tells what it is).
 bool grid_value_clean(const geo_lab* lab, geoid_set& set, double N, double E, double* value,
-                      int height_datum);
+                      int height_datum, int* table);
 
 }  // namespace gk::tables

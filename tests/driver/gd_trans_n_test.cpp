@@ -341,6 +341,20 @@ TEST_F(GdTransNGeoid, HolesNaNNodesAndPointsOutsideAsTheLoop) {
       EXPECT_NE(b.report.find("grid_val(no data)"), std::string::npos);
       EXPECT_NE(b.report.find("grid_val(geobad.01)"), std::string::npos);
     }
+    // The set's counts of values used and holes met are the loop's.
+    geoid_set sa{}, sb{};
+    const size_t count = p.n.size();
+    std::vector<double> n(count), e(count), h(count);
+    for (size_t k = 0; k < count; ++k)
+      gd_trans(&in, &out, p.n[k], p.e[k], p.h[k], &n[k], &e[k], &h[k], nullptr, pr.request, &sa,
+               "", nullptr);
+    gd_trans_n(&in, &out, count, p.n.data(), 0, p.e.data(), 0, p.h.data(), 0, n.data(), 0,
+               e.data(), 0, h.data(), 0, nullptr, 0, nullptr, 0, pr.request, &sb, "", nullptr);
+    EXPECT_GT(sa.tables[0].used, 30);
+    EXPECT_EQ(sb.tables[0].used, sa.tables[0].used);
+    EXPECT_EQ(sb.holes, sa.holes);
+    geoid_c(&sa, 0, nullptr);
+    geoid_c(&sb, 0, nullptr);
   }
 }
 
