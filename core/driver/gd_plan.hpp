@@ -51,6 +51,14 @@ struct Plan {
   FlatStep flat[5] = {};
   int n_flat = -1;
   enum FlatHeight : uint8_t { kHeightZero, kHeightIn, kHeightChain } flat_h = kHeightChain;
+  // A plan whose heights go through the geoid and whose legs 0 and 3 are flat lists (no
+  // regional or bridge steps, no height-datum leg, no cartesian input) runs blocks of points
+  // through those lists and the geoid look-up between them; n_geo0 -1 when it does not.
+  FlatStep geo0[5] = {};
+  FlatStep geo3[5] = {};
+  int n_geo0 = -1;
+  int n_geo3 = 0;
+  bool geo3_noop = false;  // leg 3 has the no-op step, which settles the output's height
   const geo_lab* in = nullptr;
   const geo_lab* out = nullptr;
   char in_hch = '_';

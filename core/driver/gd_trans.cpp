@@ -10,6 +10,7 @@
 
 #include "driver/gd_plan.hpp"
 #include "engine/angle.hpp"
+#include "engine/crt_n.hpp"
 #include "engine/ptg_n.hpp"
 #include "tables/grid_value.hpp"
 #include "geokern.h"
@@ -173,16 +174,18 @@ int run_leg(const Plan& p, int ix, Work& w, const char* usertxt, FILE* tr_error)
   return leg_st;
 }
 
-// The flat list of a plan's output leg, when the plan allows one (see Plan::n_flat).
-void flatten(Plan& p) {
-  p.n_flat = -1;
-  if (p.height_flag || p.table_mode || p.htype != 0 || p.crt_input || p.out_mode != 0) return;
-  const Leg& L = p.legs[3];
+// The engine calls of a leg, when it has only projection, cartesian and datum steps (and the
+// no-op step, reported in noop); -1 otherwise.
+int flatten_leg(const Leg& L, FlatStep (&flat)[5], bool& noop) {
   int n = 0;
+  noop = false;
   for (int s = L.first; s <= L.last; ++s) {
-    if (s == 9) continue;  // with output mode 0 the no-op step does nothing
-    if (n == 5) return;
-    FlatStep& f = p.flat[n++];
+    if (s == 9) {
+      noop = true;
+      continue;
+    }
+    if (n == 5) return -1;
+    FlatStep& f = flat[n++];
     switch (s) {
       case 2:
         f = {FlatStep::kPtg, +1, L.step_in, nullptr};
@@ -201,9 +204,32 @@ void flatten(Plan& p) {
         f = {FlatStep::kPtg, -1, L.target, nullptr};
         break;
       default:
-        return;  // regional and bridge steps take the general path
+        return -1;  // regional and bridge steps take the general path
     }
   }
+  return n;
+}
+
+// The flat list of a plan's output leg, when the plan allows one (see Plan::n_flat), and the
+// lists of a geoid plan that runs in blocks (Plan::n_geo0).
+void flatten(Plan& p) {
+  p.n_flat = -1;
+  p.n_geo0 = -1;
+  bool noop;
+  if (p.height_flag && !p.table_mode && p.htype == 0 && !p.crt_input && p.b0 != nullptr &&
+      (p.out_mode == 1 || p.out_mode == 2)) {
+    const int n0 = flatten_leg(p.legs[0], p.geo0, noop);
+    const int n3 = flatten_leg(p.legs[3], p.geo3, p.geo3_noop);
+    if (n0 >= 0 && n3 >= 0) {
+      p.n_geo0 = n0;
+      p.n_geo3 = n3;
+    }
+    return;
+  }
+  if (p.height_flag || p.table_mode || p.htype != 0 || p.crt_input || p.out_mode != 0) return;
+  // With output mode 0 the no-op step does nothing.
+  const int n = flatten_leg(p.legs[3], p.flat, noop);
+  if (n < 0) return;
   p.n_flat = n;
   // Without side legs the heights pass through, or follow the chain for 'E' and the like.
   p.flat_h = p.out_hch == '_'                        ? Plan::kHeightZero
@@ -497,6 +523,39 @@ struct Batch {
   }
 };
 
+// Steps f[0..count) over a block, silent: the engine's vector kernels where they serve, else
+// the scalar calls; a point that a step does not pass cleanly gets redo and is left alone.
+void run_steps(const FlatStep* f, int count, double* n, double* e, double* h, bool* redo,
+               std::size_t m) {
+  for (const FlatStep* end = f + count; f != end; ++f) {
+    switch (f->op) {
+      case FlatStep::kPtg:
+        if (gk::engine::ptg_tm_n_serves(f->a, f->dir)) {
+          gk::engine::ptg_tm_n(f->a, f->dir, n, e, redo, m);
+          break;
+        }
+        for (std::size_t i = 0; i < m; ++i)
+          if (!redo[i]) redo[i] = ptg(f->a, f->dir, n[i], e[i], &n[i], &e[i], nullptr, nullptr) != 0;
+        break;
+      case FlatStep::kGtc:
+        if (gk::engine::gtc_n_serves(f->a, f->dir)) {
+          gk::engine::gtc_n(f->a, f->dir, n, e, h, redo, m);
+          break;
+        }
+        for (std::size_t i = 0; i < m; ++i)
+          if (!redo[i])
+            redo[i] = gtc(f->a, f->dir, n[i], e[i], h[i], &n[i], &e[i], &h[i], nullptr, nullptr) != 0;
+        break;
+      default:
+        if (gk::engine::ctc_n(f->a, f->b, n, e, h, redo, m)) break;
+        for (std::size_t i = 0; i < m; ++i)
+          if (!redo[i])
+            redo[i] = ctc(f->a, f->b, n[i], e[i], h[i], &n[i], &e[i], &h[i], nullptr, nullptr) != 0;
+        break;
+    }
+  }
+}
+
 // Points first..first+m of a reused flat plan, each step run over the whole block. The steps
 // run silent; a point that any step does not pass cleanly is run again on its own through
 // run_flat with the caller's stream, so its outputs, status and report are those of gd_trans,
@@ -510,34 +569,11 @@ int run_flat_block(const Plan& p, const Batch& b, std::size_t first, std::size_t
     n[i] = b.n[first + i];
     e[i] = b.e[first + i];
     h[i] = no_height ? 0.0 : b.h[first + i];
-    // What run_flat refuses before its steps, a plan without a step that would refuse it
-    // too (only the height kind changes) would otherwise pass.
+    // run_flat's refusals; a plan without steps would pass them on as they are.
     redo[i] = !(std::isfinite(n[i]) && std::isfinite(e[i]) && std::isfinite(h[i])) ||
               bad_geographic(p, n[i], e[i]);
   }
-  for (const FlatStep *f = p.flat, *end = p.flat + p.n_flat; f != end; ++f) {
-    switch (f->op) {
-      case FlatStep::kPtg:
-        // The transverse Mercator has a vector kernel; a point it leaves is run again singly.
-        if (gk::engine::ptg_tm_n_serves(f->a, f->dir)) {
-          gk::engine::ptg_tm_n(f->a, f->dir, n, e, redo, m);
-          break;
-        }
-        for (std::size_t i = 0; i < m; ++i)
-          if (!redo[i]) redo[i] = ptg(f->a, f->dir, n[i], e[i], &n[i], &e[i], nullptr, nullptr) != 0;
-        break;
-      case FlatStep::kGtc:
-        for (std::size_t i = 0; i < m; ++i)
-          if (!redo[i])
-            redo[i] = gtc(f->a, f->dir, n[i], e[i], h[i], &n[i], &e[i], &h[i], nullptr, nullptr) != 0;
-        break;
-      default:
-        for (std::size_t i = 0; i < m; ++i)
-          if (!redo[i])
-            redo[i] = ctc(f->a, f->b, n[i], e[i], h[i], &n[i], &e[i], &h[i], nullptr, nullptr) != 0;
-        break;
-    }
-  }
+  run_steps(p.flat, p.n_flat, n, e, h, redo, m);
   int worst = 0;
   for (std::size_t i = 0; i < m; ++i) {
     const std::size_t k = first + i;
@@ -556,6 +592,112 @@ int run_flat_block(const Plan& p, const Batch& b, std::size_t first, std::size_t
   return worst;
 }
 
+// Points first..first+m of a reused geoid plan (Plan::n_geo0): the general path's legs 0 and 3
+// over the block, the geoid looked up between them for each point in turn and the heights
+// combined as transform() combines them. A point that a step or the look-up does not pass
+// cleanly (the retry in the other geoid system included) is run again on its own through
+// transform(), which alone reports.
+int run_geoid_block(Cache& c, const Batch& b, std::size_t first, std::size_t m, int8_t request,
+                    geoid_set* set, const char* usertxt, FILE* tr_error) {
+  const Plan& p = c.plan;
+  double n[kBlock], e[kBlock], h[kBlock], hin[kBlock];
+  double gn[kBlock], ge[kBlock];  // leg 0's geographic point, when leg 3 starts with it too
+  bool redo[kBlock];
+  const bool no_height = p.in_hch == '_' || b.h.base == nullptr;
+  for (std::size_t i = 0; i < m; ++i) {
+    n[i] = b.n[first + i];
+    e[i] = b.e[first + i];
+    h[i] = hin[i] = no_height ? 0.0 : b.h[first + i];
+    redo[i] = !(std::isfinite(n[i]) && std::isfinite(e[i]) && std::isfinite(h[i])) ||
+              bad_geographic(p, n[i], e[i]);
+  }
+  // Leg 3 opening with the projection leg 0 opened with takes its geographic point, as
+  // transform() does.
+  const bool reuse = p.n_geo0 > 0 && p.n_geo3 > 0 && p.geo0[0].op == FlatStep::kPtg &&
+                     p.geo0[0].dir == +1 && p.geo3[0].op == FlatStep::kPtg &&
+                     p.geo3[0].dir == +1 && p.geo3[0].a == p.geo0[0].a;
+  if (reuse) {
+    run_steps(p.geo0, 1, n, e, h, redo, m);
+    std::copy(n, n + m, gn);
+    std::copy(e, e + m, ge);
+    run_steps(p.geo0 + 1, p.n_geo0 - 1, n, e, h, redo, m);
+  } else {
+    run_steps(p.geo0, p.n_geo0, n, e, h, redo, m);
+  }
+  // The geoid in its system; then the heights as transform() sets them after a clean look-up
+  // (the input's ellipsoidal height A is its height: no cartesian input here).
+  const bool in_E = p.in_hch == 'E';
+  double ortho[kBlock], gcorr[kBlock];
+  int table[kBlock];
+  for (std::size_t i = 0; i < m; ++i) {
+    if (redo[i]) continue;
+    double gv;
+    if (!gk::tables::grid_value_clean(p.b0, *set, n[i], e[i], &gv, p.geoid_hdtm, &table[i])) {
+      redo[i] = true;
+      continue;
+    }
+    const double A = hin[i];
+    ortho[i] = in_E ? h[i] - gv : A;
+    gcorr[i] = A - h[i] + gv;
+    h[i] = in_E ? hin[i] : gcorr[i] + hin[i];
+  }
+  int from = 0;
+  if (reuse) {
+    std::copy(gn, gn + m, n);
+    std::copy(ge, ge + m, e);
+    from = 1;
+  } else {
+    for (std::size_t i = 0; i < m; ++i) {
+      n[i] = b.n[first + i];
+      e[i] = b.e[first + i];
+    }
+  }
+  run_steps(p.geo3 + from, p.n_geo3 - from, n, e, h, redo, m);
+
+  int worst = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::size_t k = first + i;
+    if (!redo[i]) {
+      // The table's use counted as grid_value counts it, once: a point run again looks it up
+      // again.
+      ++set->tables[table[i]].used;
+      double ghgt = 0.0;
+      if (request != 0) {
+        double out_ell = h[i];
+        if (p.geo3_noop) {
+          out_ell = gcorr[i] + ortho[i];
+        } else if (p.out_mode == 2) {
+          double tn, te;
+          gtc(p.legs[3].target, -1, n[i], e[i], h[i], &tn, &te, &out_ell, nullptr, nullptr);
+        }
+        ghgt = out_ell - ortho[i];
+      }
+      double hout;
+      switch (p.out_hch) {
+        case '_':
+          hout = 0.0;
+          break;
+        case 'H':
+        case 'N':
+          hout = in_E ? ortho[i] : hin[i];
+          break;
+        default:
+          hout = h[i];
+          break;
+      }
+      b.put(k, n[i], e[i], hout, ghgt, 0);
+      continue;
+    }
+    double no, eo, ho, gh;
+    const double hk = b.h.base != nullptr ? b.h[k] : 0.0;
+    const int st = transform(c, p.in, p.out, b.n[k], b.e[k], hk, &no, &eo, &ho, &gh, request, set,
+                             usertxt, tr_error);
+    b.put(k, no, eo, ho, gh, st);
+    if (st < worst) worst = st;
+  }
+  return worst;
+}
+
 int trans_n(const geo_lab* in, const geo_lab* out, std::size_t count, const Batch& b,
             int8_t request, geoid_set* set, const char* usertxt, FILE* tr_error) {
   int worst = 0;
@@ -567,15 +709,35 @@ int trans_n(const geo_lab* in, const geo_lab* out, std::size_t count, const Batc
       k += m;
       continue;
     }
+    // A geoid plan in blocks once its set is open (the general path opens it at a point).
+    auto geoid_blocks = [&] {
+      return cache.valid && cache.plan.n_geo0 >= 0 && set != nullptr && set->tab_init == 1 &&
+             reusable(cache, in, out, request, set);
+    };
+    if (geoid_blocks()) {
+      worst = std::min(worst, run_geoid_block(cache, b, k, m, request, set, usertxt, tr_error));
+      k += m;
+      continue;
+    }
     // A plan to make, or one that takes the general path: point by point as gd_trans, until
     // a flat plan is in place.
     double no, eo, ho, g;
     const double hin = b.h.base != nullptr ? b.h[k] : 0.0;
+    int32_t used[GK_GEOID_TABLES] = {};
+    const bool was_open = set != nullptr && set->tab_init == 1;
+    if (was_open)
+      for (int t = 0; t < set->tab_count && t < GK_GEOID_TABLES; ++t) used[t] = set->tables[t].used;
     const int st = transform(cache, in, out, b.n[k], b.e[k], hin, &no, &eo, &ho, &g, request, set,
                              usertxt, tr_error);
-    // A clean point that put a flat plan in place is worked again with its block, so that its
-    // result does not depend on whether the plan was there before the call.
+    // A clean point that put a plan for blocks in place (or opened the geoid set) is worked
+    // again with its block, so that its result does not depend on what was in place before
+    // the call; its geoid look-up is then counted once, by the block.
     if (st == 0 && flat_reusable(in, out, request, set)) continue;
+    if (st == 0 && geoid_blocks()) {
+      for (int t = 0; t < set->tab_count && t < GK_GEOID_TABLES; ++t)
+        set->tables[t].used = was_open ? used[t] : 0;
+      continue;
+    }
     b.put(k, no, eo, ho, g, st);
     worst = std::min(worst, st);
     ++k;

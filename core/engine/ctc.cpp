@@ -109,6 +109,42 @@ const gk::engine::BaseShifts& base_shifts() {
 
 }  // namespace
 
+bool gk::engine::ctc_steps(const geo_lab* in_lab, const geo_lab* out_lab, CtcSteps& steps) {
+  // ctc_route's walk without the arithmetic: the same labels refused, the same calls of cic.
+  steps = CtcSteps{};
+  if (in_lab == nullptr || in_lab->u_hdr.lab_type != CRD_LAB || out_lab == nullptr ||
+      out_lab->u_hdr.lab_type != CRD_LAB)
+    return false;
+  const BaseShifts& base = base_shifts();
+  const crd_lab& in = in_lab->u_c_lab;
+  const crd_lab& out = out_lab->u_c_lab;
+  const auto add = [&steps](const dtm_shift& s, int direct) {
+    if (s.type == 0) return;
+    steps.shift[steps.count] = &s;
+    steps.direct[steps.count++] = direct;
+  };
+  int current = in.datum;
+  if (uses_own_shift(in)) {
+    current = in.par_dtm;
+    add(in.dtm_shift, +1);
+  }
+  const bool out_own = uses_own_shift(out);
+  const int target = out_own ? out.par_dtm : out.datum;
+  if (!is_base(current) || !is_base(target)) return false;
+  int route = 0;
+  for (int guard = 0; guard < 2 * kBaseDatums; ++guard) {
+    const Step step = kRoute[target - 1][current - 1];
+    if (step.shift != 0) {
+      if (++route > 2) return false;  // never: every route has at most two shifts
+      add((step.shift == 1 || step.shift == -1) ? base.ed50 : base.nwl9d, step.shift > 0 ? +1 : -1);
+    }
+    if (step.next == current) break;
+    current = step.next;
+  }
+  if (out_own) add(out.dtm_shift, -1);
+  return true;
+}
+
 extern "C" GK_API int ctc(const geo_lab* in_lab, const geo_lab* out_lab, double X, double Y,
                           double Z, double* Xout, double* Yout, double* Zout,
                           const char* usertxt, FILE* tr_error) {

@@ -1279,10 +1279,11 @@ GK_API int epsg_list(int index, int* code, char* label, size_t label_size, char*
 
 /* Transforms count points from i_lab to o_lab: for every point k what
  * gd_trans(i_lab, o_lab, N[k], E[k], H[k], &Nout[k], &Eout[k], &Hout[k], &ghgt[k], req_gh,
- * gh_set, usertxt, tr_error) delivers, status[k] exactly, coordinates within 5e-9 m (1e-14 rad;
- * vector kernels with their own elementary functions do some steps), and the reports of points
- * that fail or warn written to tr_error in the order of the points. The points are worked in
- * blocks, each step of the plan over a whole block; nothing is allocated per point.
+ * gh_set, usertxt, tr_error) delivers, status[k] exactly, coordinates, heights and geoid heights
+ * within 5e-9 m (1e-14 rad; vector kernels with their own elementary functions do some steps),
+ * and the reports of points that fail or warn written to tr_error in the order of the points.
+ * The points are worked in blocks, each step of the plan over a whole block (heights through
+ * the geoid too, the geoid looked up between the steps); nothing is allocated per point.
  * Arrays are addressed with byte strides, as in PROJ's proj_trans_generic: element k of N is at
  * (const char*)N + k * N_stride; a stride of 0 means contiguous (sizeof the element). N, E,
  * Nout and Eout are required; H null gives every point height 0; Hout, ghgt and status may be

@@ -59,19 +59,16 @@ inline double node(const tab_lab& t, const unsigned char* page, int pos) {
   return f;
 }
 
-}  // namespace
+// A look-up that did not go cleanly, in probe mode.
+constexpr int kNotClean = 1000;
 
-int gk::tables::grid_value(const geo_lab* lab, geoid_set* set, double N, double E, double* value,
-                           char* report, int height_datum) {
-  double dummy;
-  if (value == nullptr) value = &dummy;
-  *value = kNoValue;
-  if (lab == nullptr || set == nullptr) return ST_PROGRAM_FAULT;
-  geoid_set& s = *set;
-  if (s.tab_init != 1) {
-    const int r = geoid_i("STD", GEOID, &s, report);
-    if (r < 0) return r;
-  }
+// grid_value's look-up on an open set. In probe mode (Probe true) anything but a value
+// interpolated from four nodes with data returns kNotClean, with nothing reported or counted
+// but the block cache's own statistics; a value gives the index of its table instead of
+// counting its use.
+template <bool Probe>
+inline int look_up(const geo_lab* lab, geoid_set& s, double N, double E, double* value, char* report,
+                   int height_datum, int* table = nullptr) {
   const crd_lab& c = lab->u_c_lab;
   const bool geo = c.cstm == 2;
   const int count = s.tab_count < GK_GEOID_TABLES ? s.tab_count : GK_GEOID_TABLES;
@@ -92,6 +89,7 @@ int gk::tables::grid_value(const geo_lab* lab, geoid_set* set, double N, double 
     }
 
     if (!datum_fits(t, c)) {
+      if (Probe) return kNotClean;
       if (t.datum == 51 || c.datum == 51) return 51;
       return s_status(report, "grid_val", ST_TABLE_LABEL, "", "", N, E);
     }
@@ -101,8 +99,10 @@ int gk::tables::grid_value(const geo_lab* lab, geoid_set* set, double N, double 
     long j = static_cast<long>(std::floor(sc));
     if (i == t.n_max - 1) --i;
     if (j == t.e_max - 1) --j;
-    if (i < 0 || j < 0 || i + 1 > t.n_max - 1 || j + 1 > t.e_max - 1)
+    if (i < 0 || j < 0 || i + 1 > t.n_max - 1 || j + 1 > t.e_max - 1) {
+      if (Probe) return kNotClean;
       return s_status(report, "grid_val", ST_TABLE_AREA, geo ? "sx" : "m", "", N, E);
+    }
     const double dr = r - static_cast<double>(i);
     const double dc = sc - static_cast<double>(j);
 
@@ -117,18 +117,23 @@ int gk::tables::grid_value(const geo_lab* lab, geoid_set* set, double N, double 
     double V[4];
     for (int q = 0; q < 4; ++q) {
       const unsigned char* page = cache.block(k, static_cast<std::int32_t>(offs[q]));
-      if (page == nullptr) return ST_TABLE_READ;
+      if (page == nullptr) return Probe ? kNotClean : ST_TABLE_READ;
       V[q] = node(t, page, poss[q]);
       // A node that is no finite number has no data either.
       if (!std::isfinite(V[q]) || V[q] > gk::tables::kHoleLimit) {
+        if (Probe) return kNotClean;
         ++s.holes;
         return 0;
       }
     }
     *value = V[0] + (1.0 - dc) * dr * (V[2] - V[0]) + dc * ((V[1] - V[0]) + dr * (V[3] - V[1]));
-    ++t.used;
+    if (Probe)
+      *table = k;
+    else
+      ++t.used;
     return 0;
   }
+  if (Probe) return kNotClean;
   const char* unit = geo ? "sx" : "m";
   if (other_datum) return s_status(report, "grid_val(height datum)", ST_TABLE_NONE, unit, "", N, E);
   char fnc[64];
@@ -138,6 +143,28 @@ int gk::tables::grid_value(const geo_lab* lab, geoid_set* set, double N, double 
   }
   std::snprintf(fnc, sizeof fnc, "grid_val(%s)", count > 0 ? kind_word(s.tables[0].lab_type) : "tabel");
   return s_status(report, fnc, ST_TABLE_NONE, unit, "", N, E);
+}
+
+}  // namespace
+
+int gk::tables::grid_value(const geo_lab* lab, geoid_set* set, double N, double E, double* value,
+                           char* report, int height_datum) {
+  double dummy;
+  if (value == nullptr) value = &dummy;
+  *value = kNoValue;
+  if (lab == nullptr || set == nullptr) return ST_PROGRAM_FAULT;
+  geoid_set& s = *set;
+  if (s.tab_init != 1) {
+    const int r = geoid_i("STD", GEOID, &s, report);
+    if (r < 0) return r;
+  }
+  return look_up<false>(lab, s, N, E, value, report, height_datum);
+}
+
+bool gk::tables::grid_value_clean(const geo_lab* lab, geoid_set& set, double N, double E,
+                                  double* value, int height_datum, int* table) {
+  if (set.tab_init != 1) return false;
+  return look_up<true>(lab, set, N, E, value, nullptr, height_datum, table) == 0;
 }
 
 // A point label with heights in a height datum ('H' and a height label of kind 33, mode 0)

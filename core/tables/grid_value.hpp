@@ -18,4 +18,11 @@ inline int realised_height_datum(const tab_lab& t) { return t.h_dtm != 0 ? t.h_d
 int grid_value(const geo_lab* lab, geoid_set* set, double N, double E, double* value, char* report,
                int height_datum);
 
+// grid_value for a look-up that goes cleanly: on a set already open, a value interpolated
+// from four nodes with data. True with the value and the index of its table in the set, whose
+// use (tab_lab::used) the caller counts once the point's value is kept; false, with nothing
+// reported or counted, for anything else (grid_value then tells what it is).
+bool grid_value_clean(const geo_lab* lab, geoid_set& set, double N, double E, double* value,
+                      int height_datum, int* table);
+
 }  // namespace gk::tables

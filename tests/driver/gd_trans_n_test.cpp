@@ -1,9 +1,10 @@
 // gd_trans_n against a loop of gd_trans: for a table of label pairs (every projection family,
 // datum shifts, cartesian coordinates, heights through the geoid, Danish chains) and points
 // that pass, warn and fail (outside the zone, beyond the -3 cut-off, NaN, infinite), every
-// point's status equals gd_trans's, its coordinates agree within 5e-9 m (1e-14 rad for angles),
-// and the reports are the same text in the same order; for runs shorter than a block, of one
-// block and of one point more; with strided and in-place arrays; and on four threads at once.
+// point's status equals gd_trans's, its coordinates and heights agree within 5e-9 m (1e-14 rad
+// for angles), and the reports are the same text in the same order; for runs shorter than a
+// block, of one block and of one point more; with strided and in-place arrays; for a geoid with
+// holes; and on four threads at once.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 
 #include "driver/gd_fixture.hpp"
 #include "geokern.h"
+#include "tables/table_fixture.hpp"
 
 namespace {
 
@@ -37,6 +39,7 @@ struct Pair {
 // Every projection family, datum changes, cartesian ends, geoid heights and Danish chains.
 const Pair kPairs[] = {
     {"geo_euref89", "utm32_euref89"},
+    {"geo_euref89", "geo_euref89"},  // no steps: only the input's own checks
     {"utm32_euref89", "utm33_euref89"},
     {"utm32_euref89", "geo_euref89"},
     {"utm32_euref89", "geo_rt90g"},
@@ -63,6 +66,21 @@ const Pair kPairs[] = {
     {"tc32_ed50", "utm32_euref89"},
     {"DK_utm32Heuref89_h_dvr90", "geoEeuref89"},
     {"geoHeuref89_h_msl", "geoEeuref89", -1},  // a flat plan with no step: only the height kind
+    // Seven-parameter shifts both ways, and chains through ED50's own shift.
+    {"geo_rt90g", "utm32_euref89"},
+    {"geo_rt90g", "crt_ed50"},
+    {"utm32_ed50", "geo_euref89"},
+    {"geo_ed50", "utm33_wgs84"},
+    {"crt_ed50", "crt_rt90g"},
+    // Heights through the geoid with a datum change before the look-up, both ways, with the
+    // geoid height asked for, and with a cartesian output.
+    {"utm32Neuref89", "geoEeuref89"},
+    {"geoEeuref89", "utm33Neuref89"},
+    {"utm32Nwgs84", "geoEwgs84", 1},
+    {"geoNwgs84", "crt_euref89"},
+    {"geoNwgs84", "crt_euref89", 1},
+    {"utm32Ned50", "geoEed50"},
+    {"geoEed50", "utm32Ned50", 1},
 };
 
 bool is_angle(const geo_lab& l) { return l.u_c_lab.cstm == 2; }
@@ -99,7 +117,7 @@ Points points_of(const geo_lab& in) {
   for (auto [n, e] : std::vector<std::array<double, 2>>{
            {kNaN, e0}, {n0, kInf}, {ang ? 55 * kDeg : n0, ang ? 170 * kDeg : 3.0e7},
            {ang ? 89.9 * kDeg : 9.9e6, ang ? 100 * kDeg : -2.0e7},
-           {ang ? 100 * kDeg : 6.1e6, ang ? 10 * kDeg : 5.0e5}}) {  // beyond a pole
+           {ang ? 95 * kDeg : n0, ang ? 10 * kDeg : -1.0e12}}) {  // beyond a pole
     p.n.push_back(n);
     p.e.push_back(e);
     p.h.push_back(0.0);
@@ -159,11 +177,12 @@ Want batch(const geo_lab& in, const geo_lab& out, const Points& p, size_t count,
   return w;
 }
 
-// Differences as text, empty when the batch is the loop within the tolerances. Projected
-// coordinates are held to 5e-9 m: the vector kernels' elementary functions are exact to 1-3
-// units in the last place where the C library's are rounded correctly, which moves a point by
-// up to about 3e-9 m (one unit of a northing of 6e6 m is 9.3e-10 m, so 1e-9 m would ask for
-// identical arithmetic).
+// Differences as text, empty when the batch is the loop within the tolerances. Coordinates in
+// metres are held to 5e-9 m: the vector kernels' elementary functions are exact to 1-3 units
+// in the last place where the C library's are rounded correctly, which moves a point by up to
+// about 3e-9 m (one unit of a northing of 6e6 m is 9.3e-10 m, so 1e-9 m would ask for
+// identical arithmetic). Heights and geoid heights too: an ellipsoidal height taken back from
+// cartesian coordinates of 6e6 m carries the same few units.
 std::string differences(const Want& a, const Want& b, bool angles_out) {
   auto near = [](double x, double y, double t) {
     return (std::isnan(x) && std::isnan(y)) || x == y || std::fabs(x - y) <= t;
@@ -173,10 +192,11 @@ std::string differences(const Want& a, const Want& b, bool angles_out) {
   for (size_t k = 0; k < a.st.size(); ++k) {
     if (a.st[k] != b.st[k] || !near(a.n[k], b.n[k], tol(a.n[k], b.n[k])) ||
         !near(a.e[k], b.e[k], tol(a.e[k], b.e[k])) ||
-        !near(a.h[k], b.h[k], 1e-9) || !near(a.g[k], b.g[k], 1e-9)) {
-      char line[256];
-      std::snprintf(line, sizeof line, "point %zu: status %d/%d N %.17g/%.17g E %.17g/%.17g H %.17g/%.17g\n", k,
-                    a.st[k], b.st[k], a.n[k], b.n[k], a.e[k], b.e[k], a.h[k], b.h[k]);
+        !near(a.h[k], b.h[k], 5e-9) || !near(a.g[k], b.g[k], 5e-9)) {
+      char line[320];
+      std::snprintf(line, sizeof line,
+                    "point %zu: status %d/%d N %.17g/%.17g E %.17g/%.17g H %.17g/%.17g G %.17g/%.17g\n", k,
+                    a.st[k], b.st[k], a.n[k], b.n[k], a.e[k], b.e[k], a.h[k], b.h[k], a.g[k], b.g[k]);
       d += line;
       if (d.size() > 2000) break;
     }
@@ -213,9 +233,9 @@ TEST(GdTransN, CasesPassWarnAndFail) {
   EXPECT_NE(w.report.find("batch"), std::string::npos);
 }
 
-// A point's result does not depend on the plan the thread held before the call: the first
-// call plans (its first point goes through the planning path), the second finds the plan
-// in place; both give the same bits for every point.
+// A point's result does not depend on the plan the thread held before the call or on whether
+// the geoid set was open: the first call plans (its first point goes through the planning
+// path), later ones find the plan (and the set) in place; all give the same bits.
 TEST(GdTransN, SameBitsWithAndWithoutAPlanInPlace) {
   for (const Pair& pr : kPairs) {
     SCOPED_TRACE(std::string(pr.from) + " -> " + pr.to);
@@ -226,12 +246,25 @@ TEST(GdTransN, SameBitsWithAndWithoutAPlanInPlace) {
     gd_trans(&other, &other, 0.9, 0.2, 0.0, &n, &e, &h, &g, 0, nullptr, "", nullptr);
     const Want first = batch(in, out, p, 9, pr.request);
     const Want again = batch(in, out, p, 9, pr.request);
+    // And with the geoid set left open by an earlier call.
+    std::vector<double> nn(9), ee(9), hh(9);
+    std::vector<int32_t> st(9);
+    geoid_set set{};
+    for (int call = 0; call < 2; ++call)
+      gd_trans_n(&in, &out, 9, p.n.data(), 0, p.e.data(), 0, p.h.data(), 0, nn.data(), 0,
+                 ee.data(), 0, hh.data(), 0, nullptr, 0, st.data(), 0, pr.request, &set, "",
+                 nullptr);
+    geoid_c(&set, 0, nullptr);
     for (size_t k = 0; k < 9; ++k) {
       SCOPED_TRACE(k);
       EXPECT_EQ(first.st[k], again.st[k]);
       EXPECT_EQ(std::memcmp(&first.n[k], &again.n[k], sizeof(double)), 0);
       EXPECT_EQ(std::memcmp(&first.e[k], &again.e[k], sizeof(double)), 0);
       EXPECT_EQ(std::memcmp(&first.h[k], &again.h[k], sizeof(double)), 0);
+      EXPECT_EQ(first.st[k], st[k]);
+      EXPECT_EQ(std::memcmp(&first.n[k], &nn[k], sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&first.e[k], &ee[k], sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&first.h[k], &hh[k], sizeof(double)), 0);
     }
   }
 }
@@ -254,7 +287,7 @@ TEST(GdTransN, StridedInPlaceAndOptionalArrays) {
     if (st[k] < ST_TOLERANCE) continue;
     EXPECT_NEAR(rec[k][0], w.n[k], 1e-14);
     EXPECT_NEAR(rec[k][1], w.e[k], 1e-14);
-    EXPECT_NEAR(rec[k][2], w.h[k], 1e-9);
+    EXPECT_NEAR(rec[k][2], w.h[k], 5e-9);
   }
 
   // Without heights every point is taken at height 0; only N and E are written.
@@ -283,6 +316,83 @@ TEST(GdTransN, MissingArraysAndEmptyRuns) {
   EXPECT_EQ(gd_trans_n(&in, &out, 1, &n, 0, &e, 0, nullptr, 0, nullptr, 0, &eo, 0, nullptr, 0,
                        nullptr, 0, nullptr, 0, 0, nullptr, "u", nullptr),
             ST_ILLEGAL);
+}
+
+// A small geoid made here as the standard list (54..57 N, 8..11 E, one degree) with a hole
+// (the fill value) and a node that is no number: geoid chains in blocks against the loop for
+// points inside the table, in cells with a bad corner, and outside the table.
+class GdTransNGeoid : public gk::test::TableDir {
+ protected:
+  void SetUp() override {
+    TableDir::SetUp();
+    write("manager.tab",
+          "#geoid  manager  777\nSTD  STD\nSTD list\ngeobad.01\nstop\nREC_TABLE\n"
+          "geobad.01  2  0  8  3  geo_euref89  \"geoid with a hole and a NaN\"\nstop\n");
+    const auto value = [](double B, double L) {
+      if (B == 56 && L == 9) return 9999.99;
+      if (B == 55 && L == 10) return std::nan("");
+      return 10.0 + 0.5 * B + 0.25 * L;
+    };
+    write("in.txt", gk::test::table_text("geobad.01", 54, 57, 8, 11, 1, 1, "geo_euref89", value, 12));
+    FILE* in = std::fopen(path("in.txt").c_str(), "r");
+    FILE* trace = std::fopen(path("trace.txt").c_str(), "w");
+    char report[GK_STATUS_LNG] = "";
+    const int r = tab_adm_f("geobad.01", 'b', 0, 1, (dir_.string() + "/").c_str(), in, trace, report);
+    std::fclose(in);
+    std::fclose(trace);
+    ASSERT_EQ(r, 0) << report;
+  }
+};
+
+TEST_F(GdTransNGeoid, HolesNaNNodesAndPointsOutsideAsTheLoop) {
+  const Pair pairs[] = {{"utm32Neuref89", "geoEeuref89"},
+                        {"geoEeuref89", "utm32Neuref89", 1},
+                        {"geoNeuref89", "crt_euref89"}};
+  const geo_lab geo = label("geo_euref89");
+  for (const Pair& pr : pairs) {
+    SCOPED_TRACE(std::string(pr.from) + " -> " + pr.to);
+    const geo_lab in = label(pr.from), out = label(pr.to);
+    Points p;
+    for (double lat = 53.55; lat < 57.5; lat += 0.2)
+      for (double lon = 7.55; lon < 11.5; lon += 0.2) {
+        double n, e, h;
+        ASSERT_EQ(gd_trans(&geo, &in, lat * kDeg, lon * kDeg, 0.0, &n, &e, &h, nullptr, -1,
+                           nullptr, "", nullptr),
+                  0);
+        p.n.push_back(n);
+        p.e.push_back(e);
+        p.h.push_back(3.0 * lat - 2.0 * lon);
+      }
+    for (size_t count : {size_t{7}, kBlock + 1, p.n.size()}) {
+      SCOPED_TRACE(count);
+      const Want a = loop(in, out, p, count, pr.request);
+      const Want b = batch(in, out, p, count, pr.request);
+      EXPECT_EQ(differences(a, b, is_angle(out)), "");
+      if (count != p.n.size()) continue;
+      // What the case claims: clean points, the no-data failure and the one outside the table.
+      int clean = 0, area = 0, other = 0;
+      for (int32_t st : b.st) (st == 0 ? clean : st == ST_TABLE_AREA ? area : other)++;
+      EXPECT_EQ(other, 0);
+      EXPECT_GT(clean, 30);
+      EXPECT_GT(area, 100);
+      EXPECT_NE(b.report.find("grid_val(no data)"), std::string::npos);
+      EXPECT_NE(b.report.find("grid_val(geobad.01)"), std::string::npos);
+    }
+    // The set's counts of values used and holes met are the loop's.
+    geoid_set sa{}, sb{};
+    const size_t count = p.n.size();
+    std::vector<double> n(count), e(count), h(count);
+    for (size_t k = 0; k < count; ++k)
+      gd_trans(&in, &out, p.n[k], p.e[k], p.h[k], &n[k], &e[k], &h[k], nullptr, pr.request, &sa,
+               "", nullptr);
+    gd_trans_n(&in, &out, count, p.n.data(), 0, p.e.data(), 0, p.h.data(), 0, n.data(), 0,
+               e.data(), 0, h.data(), 0, nullptr, 0, nullptr, 0, pr.request, &sb, "", nullptr);
+    EXPECT_GT(sa.tables[0].used, 30);
+    EXPECT_EQ(sb.tables[0].used, sa.tables[0].used);
+    EXPECT_EQ(sb.holes, sa.holes);
+    geoid_c(&sa, 0, nullptr);
+    geoid_c(&sb, 0, nullptr);
+  }
 }
 
 // Four threads, each with its own pairs, each against the serial loop.
