@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geokern.h"
+#include "trans_cases.hpp"
 
 #ifdef GEOKERN_HAVE_PROJ
 #include <proj.h>
@@ -22,14 +23,10 @@
 
 namespace {
 
+using namespace gk::bench;
+
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr int kPoints = 1000;
-
-geo_lab label(const char* text) {
-  geo_lab l{};
-  if (conv_lab(text, &l, "") != 1) std::fprintf(stderr, "label %s not read\n", text);
-  return l;
-}
 
 struct Points {
   std::vector<double> lat, lon, h, n32, e32;
@@ -50,21 +47,6 @@ struct Points {
 const Points& points() {
   static const Points p;
   return p;
-}
-
-enum Case { kGeoUtm32, kUtm32Utm33, kDatumShift, kGeoid };
-
-struct Labels {
-  geo_lab in, out;
-};
-
-Labels labels(Case c) {
-  switch (c) {
-    case kGeoUtm32: return {label("geo_euref89"), label("utm32_euref89")};
-    case kUtm32Utm33: return {label("utm32_euref89"), label("utm33_euref89")};
-    case kDatumShift: return {label("utm32_euref89"), label("geo_rt90g")};
-    default: return {label("utm32Nwgs84"), label("geoEwgs84")};
-  }
 }
 
 void BM_gd_trans(benchmark::State& state) {
@@ -186,27 +168,6 @@ void BM_composed(benchmark::State& state) {
 BENCHMARK(BM_composed)->Arg(kGeoUtm32)->Arg(kUtm32Utm33)->Arg(kDatumShift)->Arg(kGeoid);
 
 #ifdef GEOKERN_HAVE_PROJ
-
-const char* pipeline(Case c) {
-  switch (c) {
-    case kGeoUtm32: return "+proj=utm +zone=32 +ellps=GRS80";
-    case kUtm32Utm33:
-      return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=GRS80 "
-             "+step +proj=utm +zone=33 +ellps=GRS80";
-    case kDatumShift:
-      // RT90 to ETRS89 as def_dtm.txt holds it (coordinate frame), run backwards.
-      return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=GRS80 "
-             "+step +proj=cart +ellps=GRS80 "
-             "+step +inv +proj=helmert +x=419.3836 +y=99.3335 +z=591.3451 +rx=-0.850389 "
-             "+ry=-1.817277 +rz=7.862238 +s=-0.99496 +convention=coordinate_frame "
-             "+step +inv +proj=cart +ellps=bessel";
-    case kGeoid:
-      // The same EGM96 15' grid as the bundled table, from proj-data.
-      return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=WGS84 "
-             "+step +proj=vgridshift +grids=egm96_15.gtx +multiplier=1";
-  }
-  return "";
-}
 
 void BM_PROJ(benchmark::State& state) {
   const Case c = static_cast<Case>(state.range(0));

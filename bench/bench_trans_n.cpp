@@ -11,6 +11,7 @@
 
 #include "engine/ptg_n.hpp"
 #include "geokern.h"
+#include "trans_cases.hpp"
 
 #ifdef GEOKERN_HAVE_PROJ
 #include <proj.h>
@@ -18,14 +19,10 @@
 
 namespace {
 
+using namespace gk::bench;
+
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr size_t kPoints = 1000000;
-
-geo_lab label(const char* text) {
-  geo_lab l{};
-  if (conv_lab(text, &l, "") != 1) std::fprintf(stderr, "label %s not read\n", text);
-  return l;
-}
 
 struct Points {
   std::vector<double> lat, lon, h, n32, e32;
@@ -46,21 +43,6 @@ struct Points {
 const Points& points() {
   static const Points p;
   return p;
-}
-
-enum Case { kGeoUtm32, kUtm32Utm33, kDatumShift, kGeoid };
-
-struct Labels {
-  geo_lab in, out;
-};
-
-Labels labels(Case c) {
-  switch (c) {
-    case kGeoUtm32: return {label("geo_euref89"), label("utm32_euref89")};
-    case kUtm32Utm33: return {label("utm32_euref89"), label("utm33_euref89")};
-    case kDatumShift: return {label("utm32_euref89"), label("geo_rt90g")};
-    default: return {label("utm32Nwgs84"), label("geoEwgs84")};
-  }
 }
 
 const char* simd_level() {
@@ -121,26 +103,6 @@ BENCHMARK(BM_gd_trans_loop)->Arg(kGeoUtm32)->Arg(kUtm32Utm33)->Arg(kDatumShift)-
     ->Unit(benchmark::kMillisecond);
 
 #ifdef GEOKERN_HAVE_PROJ
-
-// The pipelines of bench_gd_trans (checked there against gd_trans point by point).
-const char* pipeline(Case c) {
-  switch (c) {
-    case kGeoUtm32: return "+proj=utm +zone=32 +ellps=GRS80";
-    case kUtm32Utm33:
-      return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=GRS80 "
-             "+step +proj=utm +zone=33 +ellps=GRS80";
-    case kDatumShift:
-      return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=GRS80 "
-             "+step +proj=cart +ellps=GRS80 "
-             "+step +inv +proj=helmert +x=419.3836 +y=99.3335 +z=591.3451 +rx=-0.850389 "
-             "+ry=-1.817277 +rz=7.862238 +s=-0.99496 +convention=coordinate_frame "
-             "+step +inv +proj=cart +ellps=bessel";
-    case kGeoid:
-      return "+proj=pipeline +step +inv +proj=utm +zone=32 +ellps=WGS84 "
-             "+step +proj=vgridshift +grids=egm96_15.gtx +multiplier=1";
-  }
-  return "";
-}
 
 void BM_PROJ_trans_generic(benchmark::State& state) {
   const Case c = static_cast<Case>(state.range(0));
