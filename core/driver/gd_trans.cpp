@@ -560,19 +560,27 @@ void run_steps(const FlatStep* f, int count, double* n, double* e, double* h, bo
 // run silent; a point that any step does not pass cleanly is run again on its own through
 // run_flat with the caller's stream, so its outputs, status and report are those of gd_trans,
 // and reports come in the order of the points.
-int run_flat_block(const Plan& p, const Batch& b, std::size_t first, std::size_t m,
-                   const char* usertxt, FILE* tr_error) {
-  double n[kBlock], e[kBlock], h[kBlock];
-  bool redo[kBlock];
+// Points first..first+m into a block's arrays (height 0 where the input has none), each marked
+// for a single run where run_flat and transform() refuse it before any step: a plan without
+// steps would pass it on as it is. Returns whether the heights were taken as 0.
+bool load_block(const Plan& p, const Batch& b, std::size_t first, std::size_t m, double* n,
+                double* e, double* h, bool* redo) {
   const bool no_height = p.in_hch == '_' || b.h.base == nullptr;
   for (std::size_t i = 0; i < m; ++i) {
     n[i] = b.n[first + i];
     e[i] = b.e[first + i];
     h[i] = no_height ? 0.0 : b.h[first + i];
-    // run_flat's refusals; a plan without steps would pass them on as they are.
     redo[i] = !(std::isfinite(n[i]) && std::isfinite(e[i]) && std::isfinite(h[i])) ||
               bad_geographic(p, n[i], e[i]);
   }
+  return no_height;
+}
+
+int run_flat_block(const Plan& p, const Batch& b, std::size_t first, std::size_t m,
+                   const char* usertxt, FILE* tr_error) {
+  double n[kBlock], e[kBlock], h[kBlock];
+  bool redo[kBlock];
+  const bool no_height = load_block(p, b, first, m, n, e, h, redo);
   run_steps(p.flat, p.n_flat, n, e, h, redo, m);
   int worst = 0;
   for (std::size_t i = 0; i < m; ++i) {
@@ -603,14 +611,8 @@ int run_geoid_block(Cache& c, const Batch& b, std::size_t first, std::size_t m, 
   double n[kBlock], e[kBlock], h[kBlock], hin[kBlock];
   double gn[kBlock], ge[kBlock];  // leg 0's geographic point, when leg 3 starts with it too
   bool redo[kBlock];
-  const bool no_height = p.in_hch == '_' || b.h.base == nullptr;
-  for (std::size_t i = 0; i < m; ++i) {
-    n[i] = b.n[first + i];
-    e[i] = b.e[first + i];
-    h[i] = hin[i] = no_height ? 0.0 : b.h[first + i];
-    redo[i] = !(std::isfinite(n[i]) && std::isfinite(e[i]) && std::isfinite(h[i])) ||
-              bad_geographic(p, n[i], e[i]);
-  }
+  load_block(p, b, first, m, n, e, h, redo);
+  std::copy(h, h + m, hin);
   // Leg 3 opening with the projection leg 0 opened with takes its geographic point, as
   // transform() does.
   const bool reuse = p.n_geo0 > 0 && p.n_geo3 > 0 && p.geo0[0].op == FlatStep::kPtg &&
