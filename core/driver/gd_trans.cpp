@@ -722,7 +722,7 @@ int trans_n(const geo_lab* in, const geo_lab* out, std::size_t count, const Batc
       continue;
     }
     // A plan to make, or one that takes the general path: point by point as gd_trans, until
-    // a flat plan is in place.
+    // a plan for blocks is in place.
     double no, eo, ho, g;
     const double hin = b.h.base != nullptr ? b.h[k] : 0.0;
     int32_t used[GK_GEOID_TABLES] = {};
